@@ -1,0 +1,49 @@
+// Rounding and saturation for fixed-point arithmetic. "Qn" is a value times 2^n.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace arx {
+
+// value / 2^bits, rounded to the nearest integer and halves upward. Narrow types are promoted to int first.
+constexpr auto roundShift(auto value, int bits) {
+  using Wide = decltype(+value);
+  return (value + ((Wide{1} << bits) >> 1)) >> bits;
+}
+
+// The value of type To that is nearest to the integer `value`.
+template <typename To>
+constexpr To saturate(auto value) {
+  using Wide = decltype(+value);
+  using ToLimits = std::numeric_limits<To>;
+  Wide wide = value;
+  if constexpr (ToLimits::digits < std::numeric_limits<Wide>::digits)
+    wide = std::min<Wide>(wide, ToLimits::max());
+  if constexpr (std::numeric_limits<Wide>::is_signed && (!ToLimits::is_signed || sizeof(To) < sizeof(Wide))) {
+    wide = std::max<Wide>(wide, ToLimits::min());
+  }
+  return static_cast<To>(wide);
+}
+
+// A float or double truncated toward 0, saturating where the plain cast is undefined; a NaN gives 0.
+template <typename To = int>
+constexpr To truncateSaturated(double value) {
+  using Limits = std::numeric_limits<To>;
+  if (value != value) return 0;
+  if (value <= static_cast<double>(Limits::min())) return Limits::min();
+  if (value >= static_cast<double>(Limits::max())) return Limits::max();
+  return static_cast<To>(value);
+}
+
+// For values of 0 or more and a positive step.
+constexpr auto divideRoundingUp(auto value, int step) { return (value + step - 1) / step; }
+constexpr auto roundUpTo(auto value, int step) { return divideRoundingUp(value, step) * step; }
+constexpr auto roundDownTo(auto value, int step) { return value / step * step; }
+
+// Chroma comes in pairs and serves two rows, so most positions and sizes are even.
+constexpr int evenFloor(int value) { return value & ~1; }
+constexpr int evenCeil(int value) { return evenFloor(value + 1); }
+
+}  // namespace arx
