@@ -8,7 +8,8 @@
 namespace arx {
 
 inline constexpr int kChromaLutSide = 64;
-inline constexpr int kChromaLutNeutral = 128;  // gains are Q7
+inline constexpr int kChromaLutBits = 7;  // gains are Q7
+inline constexpr int kChromaLutNeutral = 1 << kChromaLutBits;
 
 // Row i and column j hold the gain of the chroma pair V = 4 i, U = 4 j.
 using ChromaLUT = std::array<uint8_t, kChromaLutSide * kChromaLutSide>;

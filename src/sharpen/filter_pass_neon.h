@@ -1,0 +1,65 @@
+// A filter pass on eight columns at a time.
+#pragma once
+
+#include <arm_neon.h>
+
+#include <utility>
+
+#include "sharpen/filter_pass.h"
+
+namespace arx::neon {
+
+inline int16x8_t loadEightSamples(const int16_t* samples) { return vld1q_s16(samples); }
+inline int16x8_t loadEightSamples(const uint8_t* samples) {
+  return vreinterpretq_s16_u16(vmovl_u8(vld1_u8(samples)));
+}
+
+// Holds the taps in register lanes, four to a register.
+template <size_t N>
+class FilterPassLanes {
+ public:
+  explicit FilterPassLanes(const FilterPass<N>& pass)
+      : mRounding(vdupq_n_s32(pass.rounding())), mLeftShift(vdupq_n_s32(-pass.shift)) {
+    std::array<int16_t, 4 * kRegisters> padded{};
+    std::copy(pass.taps.begin(), pass.taps.end(), padded.begin());
+    for (size_t i = 0; i < kRegisters; ++i) mTaps[i] = vld1_s16(&padded[4 * i]);
+  }
+
+  template <typename T>
+  [[gnu::always_inline]] int16x8_t operator()(const TapRows<T, N>& rows, int x) const {
+    return weigh(rows, x, std::make_index_sequence<N>{});
+  }
+
+ private:
+  static constexpr size_t kRegisters = (N + 3) / 4;
+
+  template <typename T, size_t... J>
+  [[gnu::always_inline]] int16x8_t weigh(const TapRows<T, N>& rows, int x, std::index_sequence<J...>) const {
+    int32x4_t low = mRounding, high = mRounding;
+    (accumulate<J>(loadEightSamples(rows[J] + x), low, high), ...);
+    return vcombine_s16(vqmovn_s32(vshlq_s32(low, mLeftShift)), vqmovn_s32(vshlq_s32(high, mLeftShift)));
+  }
+
+  template <size_t J>
+  void accumulate(int16x8_t samples, int32x4_t& low, int32x4_t& high) const {
+    low = vmlal_lane_s16(low, vget_low_s16(samples), mTaps[J / 4], J % 4);
+    high = vmlal_lane_s16(high, vget_high_s16(samples), mTaps[J / 4], J % 4);
+  }
+
+  int16x4_t mTaps[kRegisters];
+  int32x4_t mRounding;
+  int32x4_t mLeftShift;
+};
+
+template <typename T, size_t N>
+int filterRows(const TapRows<T, N> rows, const FilterPass<N>& pass, int count, int16_t* out) {
+  const FilterPassLanes<N> filter(pass);
+  int x = 0;
+  for (; x + 8 <= count; x += 8) {
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(rows[N - 1] + x) + 64));
+    vst1q_s16(out + x, filter(rows, x));
+  }
+  return x;
+}
+
+}  // namespace arx::neon

@@ -1,0 +1,89 @@
+// What adapts the sharpening of a fused frame to each pixel: its colour, and how much was blended there.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "image/chroma_lut.h"
+#include "image/fixed_point.h"
+#include "image/plane.h"
+#include "image/transform.h"
+
+namespace arx {
+
+inline constexpr int kHalfResolutionStep = kPositionOne / 2;
+
+// The sums of the blend weights, at a lower resolution than the frame. A pixel takes the nearest element.
+struct WeightSumMap {
+  ConstPlane<uint16_t> sums;
+  int step = kHalfResolutionStep;  // map elements per pixel, Q5
+
+  int column(int x) const { return std::clamp(roundShift(x * step, kPositionBits), 0, sums.width - 1); }
+  int row(int y) const { return std::clamp(roundShift(y * step, kPositionBits), 0, sums.height - 1); }
+};
+
+// Gives each of `count` pixels from column `left` on its element of one map row.
+void spreadWeightSums(const WeightSumMap& map, int mapRow, int left, int count, uint16_t* out);
+
+// Gives both pixels of each V, U pair the value gainOf(v, u).
+template <typename Lookup>
+void spreadChromaGains(const uint8_t* __restrict pairs, int count, Lookup gainOf, uint16_t* __restrict out) {
+  int x = 0;
+  for (; x + 1 < count; x += 2) out[x] = out[x + 1] = gainOf(pairs[x], pairs[x + 1]);
+  if (x < count) out[x] = gainOf(pairs[x], pairs[x + 1]);
+}
+
+// One value per pixel of a row.
+struct ModulationRow {
+  const uint16_t* weightSums;
+  const uint16_t* chromaGains;
+};
+
+inline constexpr int kModulationScratchRows = 2;
+
+// Brings the map and the chroma gains to full resolution for the columns of `strip`, whose left is even.
+// Both serve two rows, so a row is rebuilt only when its source changes.
+template <typename Lookup>
+class ModulationRows {
+ public:
+  // Column 0 of `scratch` belongs to the strip's first column.
+  ModulationRows(const WeightSumMap& map, ConstPlane<uint8_t> chroma, Lookup gainOf, Rect strip,
+                 Plane<int16_t> scratch)
+      : mMap(map),
+        mChroma(chroma),
+        mGainOf(gainOf),
+        mStrip(strip),
+        mWeightSums(reinterpret_cast<uint16_t*>(scratch.row(0))),
+        mChromaGains(reinterpret_cast<uint16_t*>(scratch.row(1))) {}
+
+  // Valid until the next call.
+  ModulationRow operator()(int y) {
+    if (const int mapRow = mMap.row(y); mapRow != mMapRow) {
+      mMapRow = mapRow;
+      spreadWeightSums(mMap, mapRow, mStrip.left, mStrip.width, mWeightSums);
+    }
+    if (y / 2 != mChromaRow) {
+      mChromaRow = y / 2;
+      spreadChromaGains(mChroma.clampedRow(mChromaRow) + mStrip.left, mStrip.width, mGainOf, mChromaGains);
+    }
+    return {mWeightSums, mChromaGains};
+  }
+
+ private:
+  WeightSumMap mMap;
+  ConstPlane<uint8_t> mChroma;
+  Lookup mGainOf;
+  Rect mStrip;
+  uint16_t* mWeightSums;
+  uint16_t* mChromaGains;
+  int mMapRow = -1;
+  int mChromaRow = -1;
+};
+
+namespace neon {
+
+// Writes each element twice and returns how many it took.
+int repeatElements(const uint16_t* elements, int count, uint16_t* out);
+
+}  // namespace neon
+}  // namespace arx
