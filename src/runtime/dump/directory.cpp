@@ -96,7 +96,7 @@ void dump_forget_directories() {
   gKnownDirectories.clear();
 }
 
-bool dump_write_file(const std::string& path, const char* mode, std::string_view contents) {
+bool dump_write_file_quietly(const std::string& path, const char* mode, std::string_view contents) {
   dump_create_directory(path);
   const File file = openFile(path, mode);
   if (!file) {
@@ -108,6 +108,11 @@ bool dump_write_file(const std::string& path, const char* mode, std::string_view
     VEXA_LOG(kError, kTagDump, "Failed to write %s", path.c_str());
     return false;
   }
+  return true;
+}
+
+bool dump_write_file(const std::string& path, const char* mode, std::string_view contents) {
+  if (!dump_write_file_quietly(path, mode, contents)) return false;
   VEXA_LOG(kDebug, kTagDump, "dump %s", path.c_str());
   return true;
 }

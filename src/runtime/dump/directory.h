@@ -30,5 +30,7 @@ void dump_forget_directories();
 
 // Creates the file's directories, opens it with the stdio `mode`, writes `contents` and logs the outcome.
 bool dump_write_file(const std::string& path, const char* mode, std::string_view contents);
+// The same, but only a failure is logged.
+bool dump_write_file_quietly(const std::string& path, const char* mode, std::string_view contents);
 
 }  // namespace arx
