@@ -1,0 +1,62 @@
+// Where a pixel of the up-scaled fusion grid lies in a frame.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "image/fixed_point.h"
+#include "image/geometry.h"
+#include "image/transform.h"
+
+namespace arx {
+
+// The distance between two grid pixels, in Q5 frame pixels, on a grid that is `scale` times as fine.
+constexpr int gridStepOf(float scale) { return truncateSaturated(32.5 / scale); }
+
+// One coordinate along a row of the grid. Pixel i lies at start + ((phase + slope i) >> 12), in Q5.
+struct PositionRamp {
+  int32_t start = 0;
+  int32_t phase = 0;  // the part below Q5, from 0 to 4095
+  int32_t slope = 0;
+
+  constexpr int32_t at(int i) const { return start + ((phase + slope * i) >> kLinearBits); }
+};
+
+// The grid covers the whole frame; the fused image is a window of it. Grid point (X, Y) lies at
+//   sx = tx + round((a X + b Y) step / 4096),  sy = ty + round((c X + d Y) step / 4096)
+// in Q5 frame pixels, halves rounded upward.
+struct GridMapping {
+  AffineTransform affine;
+  int step = kPositionOne;  // from gridStepOf(); below 128
+  Point origin;             // the grid point of the window's first pixel; both coordinates even
+
+  constexpr PositionRamp rampX(Point grid) const { return ramp(affine.a, affine.b, affine.tx, grid); }
+  constexpr PositionRamp rampY(Point grid) const { return ramp(affine.c, affine.d, affine.ty, grid); }
+
+  // The Q5 position of a grid point, and the frame pixel at or before it.
+  constexpr Point positionOf(Point grid) const { return {rampX(grid).start, rampY(grid).start}; }
+  constexpr Point cellOf(Point grid) const {
+    const Point position = positionOf(grid);
+    return {position.x >> kPositionBits, position.y >> kPositionBits};
+  }
+
+ private:
+  constexpr PositionRamp ramp(int perX, int perY, int shift, Point grid) const {
+    const int64_t linear = (int64_t{perX} * grid.x + int64_t{perY} * grid.y) * step + kLinearOne / 2;
+    return {static_cast<int32_t>(shift + (linear >> kLinearBits)),
+            static_cast<int32_t>(linear & (kLinearOne - 1)), perX * step};
+  }
+};
+
+// Corners in the order top left, bottom left, top right, bottom right; they belong to the shape.
+using Quadrilateral = std::array<Point, 4>;
+
+constexpr Quadrilateral cornersOf(Rect rect) {
+  const int lastX = rect.right() - 1, lastY = rect.bottom() - 1;
+  return {{{rect.left, rect.top}, {rect.left, lastY}, {lastX, rect.top}, {lastX, lastY}}};
+}
+
+// Holds no pixel: its bottom lies above its top.
+inline constexpr Quadrilateral kEmptyQuadrilateral = cornersOf({});
+
+}  // namespace arx

@@ -1,0 +1,96 @@
+#include "fusion/warp.h"
+
+#include <gtest/gtest.h>
+
+#include "support/environment.h"
+#include "support/fusion_model.h"
+#include "support/planes.h"
+
+namespace arx::test {
+namespace {
+
+Nv21Buffer warpInStrips(ConstNv21 frame, Size window, const GridMapping& mapping, int stripWidth) {
+  Nv21Buffer warped = randomImage(window, 99);
+  for (int x = 0; x < window.width; x += stripWidth) {
+    const Rect strip = intersection({x, 0, stripWidth, window.height}, Rect::of(window));
+    AccumulateOutput_process_bilinear(frame, warped, strip, mapping);
+  }
+  return warped;
+}
+
+TEST(Warp, EqualsTheClampedFormulaForAnySplit) {
+  const struct {
+    const char* name;
+    Size frame, window;
+    GridMapping mapping;
+  } cases[] = {
+      {"identity", {70, 20}, {70, 20}, {}},
+      {"inside the frame", {80, 40}, {90, 30}, {{4100, -30, 7, 30, 4100, -9}, 21, {8, 10}}},
+      {"longer than a chunk", {400, 12}, {602, 14}, {{4090, 11, -45, -11, 4090, 33}, 21, {}}},
+      {"turned left", {90, 40}, {96, 44}, {{4080, -357, 100, 357, 4080, -120}, 32, {}}},
+      {"turned right", {60, 30}, {120, 50}, {{3900, 357, -70, -357, 3900, 90}, 16, {2, 4}}},
+      {"odd sizes", {51, 23}, {74, 33}, {{4096, 0, 13, 0, 4096, 19}, 22, {}}},
+      {"one row", {64, 16}, {64, 1}, {{4096, 0, -1, 0, 4096, -1}, 32, {}}},
+      {"narrow frame", {4, 4}, {40, 10}, {{}, 8, {}}},
+      {"off the frame", {40, 16}, {40, 16}, {{4096, 0, -1600, 0, 4096, 1600}, 32, {}}},
+      {"reduced", {120, 24}, {50, 10}, {{9000, 0, 0, 0, 9000, 0}, 32, {}}},
+      {"steep", {60, 60}, {40, 20}, {{2896, -2896, 900, 2896, 2896, 0}, 32, {}}},
+      {"mirrored", {48, 12}, {56, 12}, {{-4096, 0, 1400, 0, 4096, 0}, 32, {}}},
+      {"collapsed", {48, 12}, {36, 8}, {{0, 0, -50, 0, 0, 70}, 32, {}}},
+  };
+  for (const auto& [name, frameSize, window, mapping] : cases) {
+    const Nv21Buffer frame = randomImage(frameSize, 1);
+    const Nv21Buffer expected = modelWarp(frame, window, mapping);
+    for (const int stripWidth : {window.width, 34, 6}) {
+      EXPECT_TRUE(sameImage(warpInStrips(frame, window, mapping, stripWidth), expected))
+          << name << " " << stripWidth;
+    }
+  }
+}
+
+TEST(Warp, TheUnclampedCentreNeverLeavesTheFrame) {
+  Random random(7);
+  const auto near = [&](int centre, int spread) {
+    return static_cast<int16_t>(centre + random.between(-spread, spread));
+  };
+  const Nv21Buffer frame = randomImage({44, 28}, 2);
+  for (int i = 0; i < 150; ++i) {
+    const GridMapping mapping{
+        {near(4096, 200), near(0, 360), near(0, 400), near(0, 360), near(4096, 200), near(0, 400)},
+        random.between(16, 32),
+        {2 * random.between(0, 4), 2 * random.between(0, 4)}};
+    const Size window{2 * random.between(1, 36), random.between(2, 40)};
+    ASSERT_TRUE(sameImage(warpInStrips(frame, window, mapping, 2 * random.between(4, 40)),
+                          modelWarp(frame, window, mapping)))
+        << i;
+  }
+}
+
+TEST(Warp, SplitsOnlyARegionThatLeavesTheFrame) {
+  const Nv21Buffer frame = randomImage({64, 48}, 3);
+  LogCapture log;
+  warpInStrips(frame, {32, 16}, {}, 32);
+  EXPECT_EQ(log.count("inbounds"), 4);
+  EXPECT_FALSE(log.contains("Center"));
+
+  warpInStrips(frame, {32, 16}, {{.tx = -5 * kPositionOne}, 32, {}}, 32);
+  for (const char* band :
+       {"Top(0,0,32,0)", "Bottom(0,14,32,2)", "Left(0,0,6,14)", "Right(30,0,2,14)", "Center(6,0,24,14)"}) {
+    EXPECT_TRUE(log.contains(band)) << band;
+  }
+}
+
+TEST(Warp, AFrameWithoutAChromaCellComesOutGrey) {
+  EXPECT_TRUE(sameImage(warpInStrips(randomImage({2, 2}, 4), {8, 4}, {}, 8), flatImage({8, 4}, 128)));
+}
+
+TEST(ValidRegion, WalksTheWindowsCornersIntoTheFrame) {
+  const Size frame{100, 80}, window{60, 40};
+  EXPECT_EQ(findValidRegion(frame, window, {{}, 32, {16, 8}}), cornersOf(Rect::of(window)));
+  EXPECT_EQ(findValidRegion(frame, window, {{.tx = -40 * 32, .ty = 40 * 32}, 32, {16, 8}}),
+            cornersOf({24, 0, 36, 31}));
+  EXPECT_EQ(findValidRegion(frame, window, {{.a = -4096}, 32, {}}), kEmptyQuadrilateral);
+}
+
+}  // namespace
+}  // namespace arx::test
