@@ -35,7 +35,7 @@ struct GridMapping {
 
   // The Q5 position of a grid point, and the frame pixel at or before it.
   constexpr Point positionOf(Point grid) const { return {rampX(grid).start, rampY(grid).start}; }
-  constexpr Point cellOf(Point grid) const {
+  constexpr Point calcAffineXY(Point grid) const {
     const Point position = positionOf(grid);
     return {position.x >> kPositionBits, position.y >> kPositionBits};
   }

@@ -19,6 +19,8 @@ constexpr int kMaxWalkSteps = 1 << 16;
 
 Point lastCellOf(Size frame, int cellSide) { return {frame.width - cellSide, frame.height - cellSide}; }
 
+bool hasChromaCell(Size frame) { return std::min(frame.width, frame.height) >= kChromaCellSide; }
+
 // The grid step that leads toward the cells from 0 to `last`; (0, 0) for a cell among them.
 Point stepToward(Point cell, Point last) {
   const auto along = [](int value, int limit) { return value < 0 ? 1 : value > limit ? -1 : 0; };
@@ -29,7 +31,7 @@ Point stepToward(Point cell, Point last) {
 std::optional<Quadrilateral> walkIntoFrame(Quadrilateral corners, Point last, const GridMapping& mapping) {
   for (Point& corner : corners) {
     for (int steps = 0;; ++steps) {
-      const Point step = stepToward(mapping.cellOf(corner), last);
+      const Point step = stepToward(mapping.calcAffineXY(corner), last);
       if (step == Point{}) break;
       if (steps == kMaxWalkSteps) return std::nullopt;
       corner = {corner.x + step.x, corner.y + step.y};
@@ -47,9 +49,9 @@ int safetyMargin(std::array<Point, 2> probes, Point inward, int Point::*axis, Si
   std::array<int, 2> before{};
   std::optional<int> farthest;  // of the probes beyond the frame's far side
   for (size_t i = 0; i < probes.size(); ++i) {
-    const Point cell = mapping.cellOf(probes[i]);
+    const Point cell = mapping.calcAffineXY(probes[i]);
     outside |= stepToward(cell, last) != Point{};
-    before[i] = std::max(mapping.cellOf({probes[i].x + inward.x, probes[i].y + inward.y}).*axis, 0);
+    before[i] = std::max(mapping.calcAffineXY({probes[i].x + inward.x, probes[i].y + inward.y}).*axis, 0);
     if (cell.*axis > last.*axis) farthest = std::max(farthest.value_or(0), before[i]);
   }
   if (!outside) return 0;
@@ -128,20 +130,26 @@ Rect onGrid(Rect window, const GridMapping& mapping) {
 
 }  // namespace
 
+void AccumulateOutput_bilinear_process(ConstNv21 frame, Nv21 warped, Rect region,
+                                       const GridMapping& mapping) {
+  if (region.empty()) return;
+  if (hasChromaCell(frame.size())) {
+    __AccumulateOutput_process_bilinear<WarpBorder::clamp>(frame, warped, onGrid(region, mapping), mapping);
+  } else {
+    fillPlane(warped.window(region).luma, kNeutralChroma);
+    fillPlane(warped.window(region).chroma, kNeutralChroma);
+  }
+}
+
 void AccumulateOutput_process_bilinear(ConstNv21 frame, Nv21 warped, Rect region,
                                        const GridMapping& mapping) {
   if (region.empty()) return;
-  const Point lastCell = lastCellOf(frame.size(), kChromaCellSide);
-  if (lastCell.x < 0 || lastCell.y < 0) {
-    fillPlane(warped.window(region).luma, kNeutralChroma);
-    fillPlane(warped.window(region).chroma, kNeutralChroma);
-    return;
-  }
-
   const Rect gridRegion = onGrid(region, mapping);
-  const std::optional<Quadrilateral> walked = walkIntoFrame(cornersOf(gridRegion), lastCell, mapping);
-  if (!walked)
-    return __AccumulateOutput_process_bilinear<WarpBorder::clamp>(frame, warped, gridRegion, mapping);
+  std::optional<Quadrilateral> walked;
+  if (hasChromaCell(frame.size())) {
+    walked = walkIntoFrame(cornersOf(gridRegion), lastCellOf(frame.size(), kChromaCellSide), mapping);
+  }
+  if (!walked) return AccumulateOutput_bilinear_process(frame, warped, region, mapping);
 
   const Quadrilateral corners = shrinkCorners(*walked, gridRegion, warped.luma.width, frame.size(), mapping);
   for (int i = 0; i < std::ssize(corners); ++i) {

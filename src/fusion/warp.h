@@ -14,6 +14,9 @@ namespace arx {
 // out flat grey. Allocates nothing.
 void AccumulateOutput_process_bilinear(ConstNv21 frame, Nv21 warped, Rect region, const GridMapping& mapping);
 
+// The same pixels without the split into centre and borders: every position is clamped.
+void AccumulateOutput_bilinear_process(ConstNv21 frame, Nv21 warped, Rect region, const GridMapping& mapping);
+
 // The part of the window that shows the frame rather than its repeated border, in window pixels: each corner
 // of the window, walked until it maps into the frame. kEmptyQuadrilateral when one of them never gets there.
 Quadrilateral findValidRegion(Size frameSize, Size windowSize, const GridMapping& mapping);
