@@ -62,4 +62,17 @@ int filterRows(const TapRows<T, N> rows, const FilterPass<N>& pass, int count, i
   return x;
 }
 
+// Adds tap x sample to each sum.
+template <typename T>
+int addWeighted(int16_t tap, const T* samples, int count, uint32_t* sums) {
+  int x = 0;
+  for (; x + 8 <= count; x += 8) {
+    const int16x8_t group = loadEightSamples(samples + x);
+    int32_t* lanes = reinterpret_cast<int32_t*>(sums + x);
+    vst1q_s32(lanes, vmlal_n_s16(vld1q_s32(lanes), vget_low_s16(group), tap));
+    vst1q_s32(lanes + 4, vmlal_n_s16(vld1q_s32(lanes + 4), vget_high_s16(group), tap));
+  }
+  return x;
+}
+
 }  // namespace arx::neon

@@ -19,6 +19,9 @@ void filterRows(const TapRows<T, N> rows, const FilterPass<N> pass, int count, i
 #if TARNIK_HAS_NEON
   x = neon::filterRows(rows, pass, count, out);
 #endif
+#ifndef __clang__
+#pragma GCC ivdep  // g++ would test each row for overlap with `out`, and give up on more than ten
+#endif
   for (; x < count; ++x) out[x] = pass(rows, x);
 }
 

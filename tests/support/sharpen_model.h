@@ -22,11 +22,11 @@ inline Wide limited(Wide value, Wide low, Wide high) { return std::min(std::max(
 template <typename At>
 Wide convolved(At at, int x, int y, std::span<const int16_t> rowTaps, std::span<const int16_t> columnTaps,
                int rowShift, int columnShift) {
-  const int count = static_cast<int>(rowTaps.size());
+  const int count = static_cast<int>(rowTaps.size()), centre = (count - 1) / 2;
   Wide total = 0;
   for (int j = 0; j < count; ++j) {
     Wide sum = 0;
-    for (int i = 0; i < count; ++i) sum += Wide{rowTaps[i]} * at(x - count / 2 + i, y - count / 2 + j);
+    for (int i = 0; i < count; ++i) sum += Wide{rowTaps[i]} * at(x - centre + i, y - centre + j);
     total += columnTaps[j] * limited(rounded(sum, rowShift), INT16_MIN, INT16_MAX);
   }
   return limited(rounded(total, columnShift), INT16_MIN, INT16_MAX);
@@ -48,23 +48,37 @@ struct Adaptation {
   }
 };
 
+inline Wide kneeGain(Wide detail, Wide coring, Wide level) {
+  const Wide slope = (level * 90) >> 5, clip = (level * 88) >> 5, peak = (15 * level * level) >> 10;
+  const Wide ramp = std::min((std::max<Wide>(std::abs(detail) - coring, 0) * slope) >> 4, clip);
+  return std::max<Wide>(peak + (-(clip - ramp) * (clip - ramp) >> 9), 0);
+}
+
+inline int darkShift(int luma, const std::array<int32_t, 3>& dark) {
+  return luma < dark[0] ? 4 : luma < dark[1] ? 2 : luma < dark[2] ? 1 : 0;
+}
+
+inline Wide blurDetail(ConstPlane<uint8_t> source, std::span<const int16_t> taps, int x, int y) {
+  const auto sampleAt = [&](int column, int row) { return source.clampedAt(column, row); };
+  return source.at(x, y) - convolved(sampleAt, x, y, taps, taps, 6, 12);
+}
+
+inline Wide moved(int luma, Wide detail, Wide gain) {
+  return limited(detail < 0 ? luma - gain : luma + gain, 0, 255);
+}
+
 inline PlaneBuffer<uint8_t> unsharpMask(ConstPlane<uint8_t> source, const arx_vexa_sharpen_params_t& params,
                                         const std::array<int32_t, 3>& dark,
                                         const Adaptation* adaptation = nullptr) {
-  const Wide level = params.level;
-  const Wide slope = (level * 90) >> 5, clip = (level * 88) >> 5, peak = (15 * level * level) >> 10;
-  const auto sampleAt = [&](int x, int y) { return source.clampedAt(x, y); };
   return makePlane(source.size(), [&](int x, int y) {
     const int luma = source.at(x, y);
-    const Wide detail = luma - convolved(sampleAt, x, y, params.coefs, params.coefs, 6, 12);
-    const Wide ramp = std::min((std::max<Wide>(std::abs(detail) - params.coring, 0) * slope) >> 4, clip);
-    Wide gain = std::max<Wide>(peak + (-(clip - ramp) * (clip - ramp) >> 9), 0);
-    gain >>= luma < dark[0] ? 4 : luma < dark[1] ? 2 : luma < dark[2] ? 1 : 0;
+    const Wide detail = blurDetail(source, params.coefs, x, y);
+    Wide gain = kneeGain(detail, params.coring, params.level) >> darkShift(luma, dark);
     if (adaptation) {
       if (adaptation->weightSumAt(x, y) < 512) gain >>= 1;
       gain = rounded(gain * adaptation->chromaGainAt(x, y, 0), 7);
     }
-    return limited(detail < 0 ? luma - gain : luma + gain, 0, 255);
+    return moved(luma, detail, gain);
   });
 }
 

@@ -10,6 +10,7 @@
 
 #include "image/fixed_point.h"
 #include "sharpen/modulation.h"
+#include "sharpen/single_scale/settings.h"
 
 namespace arx {
 
@@ -46,6 +47,22 @@ struct KneeCurve {
   }
 };
 
+// gain = min(excess x slope / 16, clip), for an excess of at most 255
+struct RampCurve {
+  static constexpr int kSlopeBits = 4;
+
+  int slope;
+  uint16_t clip;
+
+  constexpr bool isZero() const { return slope == 0 || clip == 0; }
+  constexpr bool fitsNarrowGain() const { return slope <= UINT16_MAX / UINT8_MAX; }
+
+  template <typename Gain>
+  constexpr Gain operator()(Gain excess) const {
+    return std::min<Gain>(static_cast<Gain>(excess * static_cast<Gain>(slope)) >> kSlopeBits, clip);
+  }
+};
+
 // Leaves the gain as it is.
 struct Unmodulated {
   template <typename Gain>
@@ -69,14 +86,17 @@ struct MapModulation {
   }
 };
 
-template <typename Curve>
+// Which class a pixel takes when limits that are out of order put it in both the darkest and the halved one.
+enum class DarkPriority { kDarkest, kHalved };
+
+template <typename Curve, DarkPriority kPriority = DarkPriority::kDarkest>
 struct UnsharpRule {
   Curve curve;
   uint16_t coring;                    // detail up to this is noise
   std::array<int16_t, 3> darkLimits;  // below these the gain is shifted by 4, 2 and 1
 
   // A negative coring counts as 0.
-  constexpr UnsharpRule(Curve gainCurve, int16_t coringLevels, const std::array<int32_t, 3>& thresholds)
+  constexpr UnsharpRule(Curve gainCurve, int16_t coringLevels, const LumaThresholds& thresholds)
       : curve(gainCurve),
         coring(saturate<uint16_t>(coringLevels)),
         darkLimits{saturate<int16_t>(thresholds[0]), saturate<int16_t>(thresholds[1]),
@@ -91,10 +111,15 @@ struct UnsharpRule {
     if (luma < darkLimits[2]) gain = full >> 1;
     if (luma < darkLimits[1]) gain = full >> 2;
     if (luma < darkLimits[0]) gain = full >> 4;
+    if (kPriority == DarkPriority::kHalved && luma >= darkLimits[1] && luma < darkLimits[2]) gain = full >> 1;
     const auto step = static_cast<int16_t>(std::min<Gain>(modulation(gain, x), UINT8_MAX));
     const auto moved = static_cast<int16_t>(detail < 0 ? luma - step : luma + step);
     return static_cast<uint8_t>(std::clamp<int16_t>(moved, 0, UINT8_MAX));
   }
 };
+
+constexpr UnsharpRule<KneeCurve> kneeRule(SharpenStrength strength, const LumaThresholds& thresholds) {
+  return {KneeCurve::ofLevel(strength.level), strength.coring, thresholds};
+}
 
 }  // namespace arx

@@ -67,6 +67,12 @@ void unsharpStrip(const UnsharpStrip& strip, const std::array<int16_t, N>& taps,
   }
 }
 
+template <size_t N, typename Curve>
+void unsharpStrip(const UnsharpStrip& strip, const std::array<int16_t, N>& taps,
+                  const UnsharpRule<Curve>& rule) {
+  unsharpStrip(strip, taps, rule, [](int /*y*/) { return Unmodulated{}; });
+}
+
 // The same under a MapModulation, with the chroma gain gainOf(v, u). Takes kModulationScratchRows more.
 template <int kChromaBits, size_t N, typename Curve, typename Lookup>
 void adaptiveUnsharpStrip(UnsharpStrip strip, const std::array<int16_t, N>& taps,

@@ -15,6 +15,11 @@ inline uint16x8_t curveGains(const KneeCurve& curve, uint16x8_t excess) {
   return vqsubq_u16(vdupq_n_u16(curve.peak), vshrq_n_u16(square, KneeCurve::kKneeShift));
 }
 
+inline uint16x8_t curveGains(const RampCurve& curve, uint16x8_t excess) {
+  return vminq_u16(vshrq_n_u16(vmulq_n_u16(excess, curve.slope), RampCurve::kSlopeBits),
+                   vdupq_n_u16(curve.clip));
+}
+
 inline uint16x8_t modulateGains(Unmodulated, uint16x8_t gains, int /*x*/) { return gains; }
 
 template <int kChromaBits>
@@ -26,26 +31,45 @@ uint16x8_t modulateGains(const MapModulation<kChromaBits>& modulation, uint16x8_
   return vrshrq_n_u16(vmulq_u16(weighed, vld1q_u16(modulation.row.chromaGains + x)), kChromaBits);
 }
 
+template <typename Curve, DarkPriority kPriority, typename Modulation>
+[[gnu::always_inline]] inline uint8x8_t sharpenEight(const UnsharpRule<Curve, kPriority>& rule,
+                                                     int16x8_t luma, int16x8_t detail,
+                                                     const Modulation& modulation, int x) {
+  const uint16x8_t excess = vqsubq_u16(vreinterpretq_u16_s16(vabsq_s16(detail)), vdupq_n_u16(rule.coring));
+
+  const auto isBelow = [&](int limit) { return vcltq_s16(luma, vdupq_n_s16(rule.darkLimits[limit])); };
+  int16x8_t leftShift = vreinterpretq_s16_u16(isBelow(2));
+  leftShift = vbslq_s16(isBelow(1), vdupq_n_s16(-2), leftShift);
+  leftShift = vbslq_s16(isBelow(0), vdupq_n_s16(-4), leftShift);
+  if constexpr (kPriority == DarkPriority::kHalved)
+    leftShift = vbslq_s16(vbicq_u16(isBelow(2), isBelow(1)), vdupq_n_s16(-1), leftShift);
+  const uint16x8_t gains = vshlq_u16(curveGains(rule.curve, excess), leftShift);
+
+  const int16x8_t step = vreinterpretq_s16_u16(modulateGains(modulation, gains, x));
+  const uint16x8_t isNegative = vcltq_s16(detail, vdupq_n_s16(0));
+  return vqmovun_s16(vbslq_s16(isNegative, vsubq_s16(luma, step), vqaddq_s16(luma, step)));
+}
+
 template <size_t N, typename Curve, typename Modulation>
 int sharpenColumns(const TapRows<int16_t, N> rows, const FilterPass<N>& columnPass,
                    const UnsharpRule<Curve> rule, const Modulation modulation, int count, uint8_t* pixels) {
   const FilterPassLanes<N> blur(columnPass);
-  const int16x8_t zero = vdupq_n_s16(0);
   int x = 0;
   for (; x + 8 <= count; x += 8) {
     const int16x8_t luma = loadEightSamples(pixels + x);
-    const int16x8_t detail = vsubq_s16(luma, blur(rows, x));
-    const uint16x8_t excess = vqsubq_u16(vreinterpretq_u16_s16(vabsq_s16(detail)), vdupq_n_u16(rule.coring));
-
-    int16x8_t leftShift = vreinterpretq_s16_u16(vcltq_s16(luma, vdupq_n_s16(rule.darkLimits[2])));
-    leftShift = vbslq_s16(vcltq_s16(luma, vdupq_n_s16(rule.darkLimits[1])), vdupq_n_s16(-2), leftShift);
-    leftShift = vbslq_s16(vcltq_s16(luma, vdupq_n_s16(rule.darkLimits[0])), vdupq_n_s16(-4), leftShift);
-    const uint16x8_t gains = vshlq_u16(curveGains(rule.curve, excess), leftShift);
-
-    const int16x8_t step = vreinterpretq_s16_u16(modulateGains(modulation, gains, x));
-    const int16x8_t moved = vbslq_s16(vcltq_s16(detail, zero), vsubq_s16(luma, step), vqaddq_s16(luma, step));
-    vst1_u8(pixels + x, vqmovun_s16(moved));
+    vst1_u8(pixels + x, sharpenEight(rule, luma, vsubq_s16(luma, blur(rows, x)), modulation, x));
   }
+  return x;
+}
+
+// The rule alone, on details that are already known.
+template <typename Rule, typename Modulation>
+int sharpenDetails(const int16_t* details, const Rule rule, const Modulation modulation, int count,
+                   uint8_t* pixels) {
+  int x = 0;
+  for (; x + 8 <= count; x += 8)
+    vst1_u8(pixels + x,
+            sharpenEight(rule, loadEightSamples(pixels + x), vld1q_s16(details + x), modulation, x));
   return x;
 }
 

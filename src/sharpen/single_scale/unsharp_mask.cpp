@@ -6,7 +6,7 @@ namespace arx {
 namespace {
 
 UnsharpRule<KneeCurve> ruleOf(const arx_vexa_sharpen_params_t& params, const LumaThresholds& thresholds) {
-  return {KneeCurve::ofLevel(params.level), params.coring, thresholds};
+  return kneeRule({params.coring, params.level}, thresholds);
 }
 
 }  // namespace
@@ -14,8 +14,7 @@ UnsharpRule<KneeCurve> ruleOf(const arx_vexa_sharpen_params_t& params, const Lum
 void EdgeSharpen_Sep_process_5x5(ConstPlane<uint8_t> source, Plane<uint8_t> destination, Rect strip,
                                  Plane<int16_t> scratch, const arx_vexa_sharpen_params_t& params,
                                  const LumaThresholds& thresholds) {
-  unsharpStrip({source, destination, strip, scratch}, params.coefs, ruleOf(params, thresholds),
-               [](int /*y*/) { return Unmodulated{}; });
+  unsharpStrip({source, destination, strip, scratch}, params.coefs, ruleOf(params, thresholds));
 }
 
 void EdgeSharpenSep_process_5x5_MA_SF16(ConstNv21 source, Plane<uint8_t> destination, Rect strip,

@@ -5,18 +5,15 @@
 // their columns: strips that lie side by side may run at once on one scratch plane. Nothing is allocated.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "image/chroma_lut.h"
 #include "image/plane.h"
 #include "sharpen/modulation.h"
+#include "sharpen/single_scale/settings.h"
 #include "tuning/parameters.h"
 
 namespace arx {
-
-// Pixels darker than the first, second and third value get 1/16, 1/4 and 1/2 of the correction.
-using LumaThresholds = std::array<int32_t, 3>;
 
 // The rows of scratch that each kernel needs, as wide as the destination.
 inline constexpr int kUnsharpScratchRows = 5;
