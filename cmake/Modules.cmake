@@ -12,6 +12,7 @@ set(CMAKE_CXX_VISIBILITY_PRESET hidden)
 set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 
 find_package(Threads REQUIRED)
+find_package(Eigen3 REQUIRED NO_MODULE)
 
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm" AND CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(TARNIK_HAS_NEON ON)
@@ -20,16 +21,16 @@ else()
 endif()
 
 # What all of our code is compiled with. Floating point is never contracted, so that every processor
-# computes the same bits.
+# computes the same bits; a square root that need not set errno vectorises.
 add_library(tarnik_options INTERFACE)
 target_include_directories(tarnik_options INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/include)
 target_compile_definitions(tarnik_options INTERFACE EIGEN_DONT_VECTORIZE TARNIK_HAS_NEON=$<BOOL:${TARNIK_HAS_NEON}>)
 target_compile_options(tarnik_options INTERFACE
-  -Wall -Wextra -ffp-contract=off
+  -Wall -Wextra -ffp-contract=off -fno-math-errno
   $<$<CXX_COMPILER_ID:GNU>:-Wno-psabi>
   $<$<BOOL:${TARNIK_HAS_NEON}>:-mfpu=neon>
   $<$<BOOL:${TARNIK_NATIVE}>:-march=native>)
-target_link_libraries(tarnik_options INTERFACE Threads::Threads)
+target_link_libraries(tarnik_options INTERFACE Threads::Threads Eigen3::Eigen)
 
 add_library(tarnik_sanitizers INTERFACE)
 if(TARNIK_SANITIZE)
