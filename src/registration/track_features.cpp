@@ -30,6 +30,18 @@ Status waitForCorners(TrackingState& state, std::vector<Point2f>& corners) {
   return Status::kOk;
 }
 
+// Beyond a frame's edge the pyramid holds a mirror image, which moves against the scene. A window that
+// reaches into it can be matched several pixels off, so such matches count only where there are few others.
+void dropMirroredMatches(std::span<const Point2f> corners, Size frame, FlowResult& flow) {
+  constexpr int kEnoughMatches = 32;
+  const Rect clear = levelInterior(frame, gWinSize);  // half a window on level 1, the finest that is tracked
+  std::vector<uint8_t> kept = flow.status;
+  for (size_t i = 0; i < corners.size(); ++i) {
+    if (!liesIn(corners[i], clear) || !liesIn(flow.nextPts[i], clear)) kept[i] = 0;
+  }
+  if (std::ranges::count(kept, 1) >= kEnoughMatches) flow.status = std::move(kept);
+}
+
 Status track(TrackingState& state, ConstPlane<uint8_t> reference, ConstPlane<uint8_t> current,
              std::span<const Point2f> points, std::span<Point2f> outPoints, int& count) {
   const bool waits = count == 0;
@@ -56,6 +68,7 @@ Status track(TrackingState& state, ConstPlane<uint8_t> reference, ConstPlane<uin
   if (!corners.empty()) {
     RETURN_IF_FAILED(
         calcOpticalFlowPyrLK(state.refPyr, pyramid, corners, current.size(), kTrackingOptions, flow));
+    dropMirroredMatches(corners, current.size(), flow);
   }
   for (int i = 0, corner = 0; i < count; ++i) {
     const bool wasTracked = i >= std::ssize(points) || !points[i].lost();

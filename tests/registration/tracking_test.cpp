@@ -250,13 +250,8 @@ TEST_F(Tracking, FaceMotionIsWhatTheTransformsDoNotExplain) {
 }
 
 // The whole way from frames to fits; frame 0 is the reference. A rejected frame has no fit.
-// Corners within `margin` of the edge are left out.
-std::vector<std::optional<MotionFit>> registerBurst(const std::vector<ConstPlane<uint8_t>>& frames,
-                                                    int margin = 0) {
-  Points corners = findCorners(frames[0]);
-  std::erase_if(corners, [&](Point2f corner) {
-    return !liesIn(corner, levelInterior(frames[0].size(), {margin, margin}));
-  });
+std::vector<std::optional<MotionFit>> registerBurst(const std::vector<ConstPlane<uint8_t>>& frames) {
+  const Points corners = findCorners(frames[0]);
   Points table(frames.size() * corners.size());
   const PointLists lists{table, static_cast<int>(corners.size()), static_cast<int>(frames.size()), 0};
   std::ranges::copy(corners, table.begin());
@@ -299,11 +294,9 @@ TEST(Registration, RecoversHandShakeToAFractionOfAPixel) {
   for (const Pose& pose : poses)
     frames.push_back(shots.emplace_back(scene.shoot(pose, 6, frames.size())).luma);
 
-  // Windows that reach the mirrored border are matched less well, and pull on the fit.
-  const auto fits = registerBurst(frames), interiorFits = registerBurst(frames, 60);
+  const auto fits = registerBurst(frames);
   for (size_t i = 0; i < fits.size(); ++i) {
-    EXPECT_LT(worstError(fits[i], poses[i], scene.frameSize()), 0.3) << i;
-    EXPECT_LT(worstError(interiorFits[i], poses[i], scene.frameSize()), 0.25) << i;
+    EXPECT_LT(worstError(fits[i], poses[i], scene.frameSize()), 0.25) << i;
   }
 }
 
