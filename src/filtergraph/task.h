@@ -1,0 +1,44 @@
+// One tile of a graph, ready to be run by a worker.
+#pragma once
+
+#include "filtergraph/link.h"
+#include "filtergraph/tile.h"
+
+namespace arx::FilterGraph {
+
+class Graph;
+
+// From arm() until it has run or been cancelled, a task is counted in its links.
+class Task {
+ public:
+  static constexpr int kUnassigned = -1;
+
+  Task(Graph& owner, Rect area, Tile tileParts);
+  ~Task() { cancel(); }
+  Task(const Task&) = delete;
+  Task& operator=(const Task&) = delete;
+
+  void arm();
+
+  // Waits for the writers of its inputs, runs, and rewinds `memory`. When it fails, so do the tasks that read
+  // its outputs.
+  Status operator()(LineMemAllocator& memory);
+
+  // Gives up a run that is due, as a failure.
+  void cancel() { release(Status::kFailed); }
+
+  Graph& graph;
+  const Rect tile;
+  const LinkMap inputs;
+  const LinkMap outputs;
+  Tile parts;                  // emptied by a run, unless the graph keeps its tasks
+  int threadId = kUnassigned;  // the worker; a task stays with its first
+
+ private:
+  Status run(LineMemAllocator& memory);
+  void release(Status result);
+
+  bool mArmed = false;
+};
+
+}  // namespace arx::FilterGraph

@@ -1,0 +1,186 @@
+// The scheduler: order between graphs, the choice of workers, and every way for a task not to run.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "filtergraph/test_nodes.h"
+#include "support/environment.h"
+
+namespace arx::test {
+namespace {
+
+using FilterGraph::ImageDescData;
+using FilterGraph::Task;
+using FilterGraph::TaskScheduler;
+
+constexpr Size kSize{18, 32};
+constexpr size_t kLineMemory = 1 << 12;
+
+// Two diamonds in a row, joined by a link.
+struct Pipeline {
+  Pipeline() { second.graph.inputs[kSource] = first.graph.outputs[kResult]; }
+
+  Status createTasks(int count) {
+    RETURN_IF_FAILED(first.graph.createTasks(1, count, first.graph.outDesc, 2));
+    return second.graph.createTasks(count, 1, second.graph.outDesc, 2);
+  }
+  Status schedule(TaskScheduler& scheduler) {
+    const Status status = scheduler.scheduleTask(first.graph);
+    return firstFailure(status, scheduler.scheduleTask(second.graph));
+  }
+  testing::AssertionResult isRight() const {
+    return samePlane(second.out, diamondModel(diamondModel(first.in)));
+  }
+
+  BoundGraph first{kSize}, second{kSize};
+};
+
+// An input that holds up a graph's tasks until it is opened.
+struct Gate : ImageDescData<uint8_t> {
+  explicit Gate(Graph& graph) {
+    addWriter();
+    graph.inputs[kExtra] = this;
+  }
+  void open() { removeWriter(Status::kOk); }
+};
+
+std::vector<int> workersOf(const Graph& graph) {
+  std::vector<int> workers;
+  for (const Task& task : graph.tasks) workers.push_back(task.threadId);
+  return workers;
+}
+
+TEST(Scheduler, ReadersWaitForWritersRunAfterRun) {
+  for (const bool sleep : {true, false}) {
+    TaskScheduler scheduler(4, kLineMemory, sleep);
+    ASSERT_OK(scheduler.run(false));
+    Pipeline pipeline;
+    ASSERT_OK(pipeline.createTasks(3));
+    for (uint32_t run = 0; run < 4; ++run) {
+      copyPlane<uint16_t>(randomPlane<uint16_t>(kSize, run), pipeline.first.in);
+      pipeline.first.graph.keepTasks = pipeline.second.graph.keepTasks = true;
+      ASSERT_OK(pipeline.schedule(scheduler));
+      scheduler.elevate(-10);
+      scheduler.setSleepMode(run % 2 == 0);
+      ASSERT_OK(scheduler.waitForAllTasks());
+      EXPECT_TRUE(pipeline.isRight());
+      if (run == 1) scheduler.stop();
+      pipeline.first.graph.resetTasks();
+      pipeline.second.graph.resetTasks();
+    }
+  }
+}
+
+TEST(Scheduler, TilesSpreadOutAndAReaderFollowsItsWriter) {
+  TaskScheduler scheduler(3, kLineMemory, true);
+  BoundGraph busy(kSize);
+  Pipeline pipeline;
+  Gate gate(busy.graph);
+  pipeline.first.graph.inputs[kExtra] = &gate;
+  ASSERT_OK(busy.graph.createTasks(1, 4, busy.graph.outDesc, 2));
+  ASSERT_OK(pipeline.createTasks(1));
+  pipeline.first.graph.setThreadIds(3, 5);
+
+  // A task for a worker that does not exist is refused, which shows that those before it have been placed.
+  BoundGraph marker(kSize);
+  ASSERT_OK(marker.graph.createTasks(1, 1, marker.graph.outDesc, 2));
+  marker.graph.tasks.front().threadId = 99;
+  ASSERT_OK(scheduler.scheduleTask(busy.graph));
+  ASSERT_OK(pipeline.schedule(scheduler));
+  ASSERT_OK(scheduler.scheduleTask(marker.graph));
+  EXPECT_EQ(marker.graph.outputs[kResult]->waitForReady(), Status::kFailed);
+
+  gate.open();
+  EXPECT_EQ(scheduler.waitForAllTasks(), Status::kInvalid);
+  EXPECT_EQ(workersOf(busy.graph), (std::vector{0, 1, 2, 0}));
+  EXPECT_EQ(workersOf(pipeline.second.graph), std::vector{2});
+  EXPECT_TRUE(pipeline.isRight());
+}
+
+TEST(Scheduler, HoldsAnyNumberOfTasksAndAGraphWaitsForItsOwn) {
+  TaskScheduler scheduler(1, kLineMemory, true);
+  BoundGraph copy({20, 15}, [](Graph& graph, const ImageDesc& tile) {
+    graph.addInputEdge<uint16_t>(tile, kSource, graph.addNode<Stencil>("Copy", tile, FilterDesc{}));
+    graph.addOutputEdge<uint16_t>(tile, kResult, "Copy");
+  });
+  Gate gate(copy.graph);
+  ASSERT_OK(copy.graph.createTasks(20, 15, copy.graph.outDesc, 1));
+  ASSERT_OK(scheduler.scheduleTask(copy.graph));
+  gate.open();
+  copy.graph.clear();
+  EXPECT_TRUE(samePlane(copy.out, copy.in));
+  EXPECT_EQ(gate.readers(), 0);
+}
+
+TEST(Scheduler, ResetReleasesTheLinksOfDroppedTasks) {
+  TaskScheduler scheduler(1, kLineMemory, true);
+  Pipeline pipeline;
+  Gate gate(pipeline.first.graph);
+  ASSERT_OK(pipeline.createTasks(4));
+  ASSERT_OK(pipeline.schedule(scheduler));
+  scheduler.reset();
+  gate.open();
+  EXPECT_EQ(scheduler.waitForAllTasks(), Status::kFailed);
+  EXPECT_EQ(pipeline.second.graph.outputs[kResult]->waitForReady(), Status::kFailed);
+  EXPECT_OK(scheduler.waitForAllTasks());
+}
+
+TEST(Scheduler, AWriterThatIsDestroyedUnrunFailsItsReaders) {
+  TaskScheduler scheduler(2, kLineMemory, true);
+  BoundGraph writer(kSize), reader(kSize);
+  ImageDescData<uint16_t> link(descOf(writer.out), writer.out.data);
+  writer.graph.outputs[kResult] = reader.graph.inputs[kSource] = &link;
+  ASSERT_OK(writer.graph.createTasks(1, 2, link, 2));
+  ASSERT_OK(reader.graph.createTasks(1, 2, link, 2));
+  ASSERT_OK(scheduler.scheduleTask(reader.graph));
+  writer.graph.clear();
+  EXPECT_EQ(scheduler.waitForAllTasks(), Status::kFailed);
+}
+
+TEST(Scheduler, TheLastReaderDeletesALinkThatIsNotPersistent) {
+  struct Watched : ImageDescData<uint8_t> {
+    explicit Watched(int& count) : deletions(count) { persistent = false; }
+    ~Watched() override { ++deletions; }
+    int& deletions;
+  };
+  int deletions = 0;
+  BoundGraph reader(kSize);
+  reader.graph.inputs[kExtra] = std::make_unique<Watched>(deletions).release();
+  ASSERT_OK(reader.run({1, 4, 4}));
+  EXPECT_EQ(deletions, 1);
+}
+
+TEST(Scheduler, EveryRefusedResourceIsReportedOrMadeUpFor) {
+  const LogCapture log;
+  for (const Resource resource : {Resource::kMemory, Resource::kThread}) {
+    int failures = 0;
+    for (int nth = 1;; ++nth) {
+      Pipeline pipeline;
+      ASSERT_OK(pipeline.createTasks(2));
+      Status status;
+      bool happened;
+      {
+        const ScopedFailure failure(resource, nth);
+        TaskScheduler scheduler(2, 0, true);
+        const Status scheduled = pipeline.schedule(scheduler);
+        status = scheduler.waitForAllTasks();
+        EXPECT_TRUE(!failed(scheduled) || failed(status));
+        happened = failure.happened();
+      }
+      failures += failed(status);
+      EXPECT_TRUE(failed(status) || pipeline.isRight()) << nth;
+      if (!happened) break;
+    }
+    EXPECT_GE(failures, 3);
+  }
+}
+
+TEST(Scheduler, WorkersTakeTheHighestProcessorsThatExist) {
+  EXPECT_EQ(FilterGraph::workerAffinityMask(4, 8, 8), 0xF0u);
+  EXPECT_EQ(FilterGraph::workerAffinityMask(8, 6, 6), 0x3Fu);
+  EXPECT_EQ(FilterGraph::workerAffinityMask(4, 4, 8), 0u);
+  EXPECT_EQ(FilterGraph::workerAffinityMask(4, 64, 64), 0u);
+}
+
+}  // namespace
+}  // namespace arx::test
