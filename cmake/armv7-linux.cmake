@@ -5,4 +5,6 @@ set(CMAKE_C_COMPILER arm-linux-gnueabihf-gcc)
 set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
 set(CMAKE_C_FLAGS_INIT "-march=armv7-a -mfpu=neon -mfloat-abi=hard")
 set(CMAKE_CXX_FLAGS_INIT "${CMAKE_C_FLAGS_INIT} -Wno-psabi")
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L /usr/arm-linux-gnueabihf)
+# Threads get 1 MB of stack, as on Android. qemu is slow to reuse addresses, and with stacks of 8 MB a test that
+# starts many threads runs out of the range that the address sanitizer covers.
+set(CMAKE_CROSSCOMPILING_EMULATOR prlimit --stack=1048576 qemu-arm -L /usr/arm-linux-gnueabihf)
