@@ -19,6 +19,9 @@ struct SplitQ8Lanes {
   int16x8_t fraction;
 
   static SplitQ8Lanes of(SplitQ8 factor) { return {vdupq_n_s16(factor.whole), vdupq_n_s16(factor.fraction)}; }
+  static SplitQ8Lanes of(int16x8_t q8) {
+    return {vshrq_n_s16(q8, 8), vshlq_n_s16(vandq_s16(q8, vdupq_n_s16(255)), 7)};
+  }
 
   int16x8_t times(int16x8_t value) const { return vmlaq_s16(vqrdmulhq_s16(value, fraction), value, whole); }
 };
@@ -32,6 +35,9 @@ struct NoiseCurveLanes {
   static NoiseCurveLanes of(NoiseCurve curve) {
     return {vdupq_n_s16(curve.threshold), SplitQ8Lanes::of(curve.rise), SplitQ8Lanes::of(curve.fall),
             vdupq_n_s16(curve.intercept)};
+  }
+  static NoiseCurveLanes of(int16x8_t threshold, SplitQ8Lanes rise, SplitQ8Lanes fall) {
+    return {threshold, rise, fall, vaddq_s16(rise.times(threshold), fall.times(threshold))};
   }
 };
 
