@@ -13,15 +13,6 @@ namespace arx {
 // The distance between two grid pixels, in Q5 frame pixels, on a grid that is `scale` times as fine.
 constexpr int gridStepOf(float scale) { return truncateSaturated(32.5 / scale); }
 
-// One coordinate along a row of the grid. Pixel i lies at start + ((phase + slope i) >> 12), in Q5.
-struct PositionRamp {
-  int32_t start = 0;
-  int32_t phase = 0;  // the part below Q5, from 0 to 4095
-  int32_t slope = 0;
-
-  constexpr int32_t at(int i) const { return start + ((phase + slope * i) >> kLinearBits); }
-};
-
 // The grid covers the whole frame; the fused image is a window of it. Grid point (X, Y) lies at
 //   sx = tx + round((a X + b Y) step / 4096),  sy = ty + round((c X + d Y) step / 4096)
 // in Q5 frame pixels, halves rounded upward.
@@ -42,9 +33,8 @@ struct GridMapping {
 
  private:
   constexpr PositionRamp ramp(int perX, int perY, int shift, Point grid) const {
-    const int64_t linear = (int64_t{perX} * grid.x + int64_t{perY} * grid.y) * step + kLinearOne / 2;
-    return {static_cast<int32_t>(shift + (linear >> kLinearBits)),
-            static_cast<int32_t>(linear & (kLinearOne - 1)), perX * step};
+    return PositionRamp::rounded(shift, (int64_t{perX} * grid.x + int64_t{perY} * grid.y) * step,
+                                 perX * step);
   }
 };
 

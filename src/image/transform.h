@@ -29,4 +29,28 @@ struct PerspectiveTransform {
   friend constexpr bool operator==(const PerspectiveTransform&, const PerspectiveTransform&) = default;
 };
 
+// One coordinate of an affine map along a row. Pixel i lies at start + ((phase + slope i) >> 12), in Q5.
+struct PositionRamp {
+  int32_t start = 0;
+  int32_t phase = 0;  // the part below Q5, from 0 to 4095
+  int32_t slope = 0;
+
+  // The ramp whose pixel i lies at shift + round((linear + slope i) / 4096), halves rounded upward.
+  static constexpr PositionRamp rounded(int32_t shift, int64_t linear, int32_t slope) {
+    return carried(shift, linear + kLinearOne / 2, slope);
+  }
+
+  // For pixels so near that slope i fits 32 bits.
+  constexpr int32_t at(int i) const { return start + ((phase + slope * i) >> kLinearBits); }
+
+  // The same ramp, counted from its pixel i.
+  constexpr PositionRamp from(int i) const { return carried(start, phase + int64_t{slope} * i, slope); }
+
+ private:
+  static constexpr PositionRamp carried(int32_t start, int64_t phase, int32_t slope) {
+    return {static_cast<int32_t>(start + (phase >> kLinearBits)),
+            static_cast<int32_t>(phase & (kLinearOne - 1)), slope};
+  }
+};
+
 }  // namespace arx
