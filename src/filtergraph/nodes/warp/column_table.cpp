@@ -44,7 +44,7 @@ void fillColumns(ColumnTable table, int start, int step, int last, int count) {
 }
 
 template <int kChannels, typename T>
-void interpolateColumns(RowPair<T> rows, ColumnTable table, T* out, int count) {
+void interpolateColumns(const RowPair<T>& rows, const ColumnTable& table, T* out, int count) {
   int x = 0;
   if constexpr (std::is_same_v<T, uint8_t>) {
     if constexpr (kHasNeon) {
@@ -63,9 +63,9 @@ void interpolateColumns(RowPair<T> rows, ColumnTable table, T* out, int count) {
 
 template void fillColumns<1>(ColumnTable, int, int, int, int);
 template void fillColumns<2>(ColumnTable, int, int, int, int);
-template void interpolateColumns<1>(RowPair<uint8_t>, ColumnTable, uint8_t*, int);
-template void interpolateColumns<2>(RowPair<uint8_t>, ColumnTable, uint8_t*, int);
-template void interpolateColumns<1>(RowPair<uint16_t>, ColumnTable, uint16_t*, int);
-template void interpolateColumns<2>(RowPair<uint16_t>, ColumnTable, uint16_t*, int);
+template void interpolateColumns<1>(const RowPair<uint8_t>&, const ColumnTable&, uint8_t*, int);
+template void interpolateColumns<2>(const RowPair<uint8_t>&, const ColumnTable&, uint8_t*, int);
+template void interpolateColumns<1>(const RowPair<uint16_t>&, const ColumnTable&, uint16_t*, int);
+template void interpolateColumns<2>(const RowPair<uint16_t>&, const ColumnTable&, uint16_t*, int);
 
 }  // namespace arx::FilterGraph

@@ -28,9 +28,10 @@ struct RowPair {
   int fraction;  // the share of the lower row
 };
 
-// Interpolates `count` elements whose entries come from one call of fillColumns.
+// Interpolates `count` elements whose entries come from one call of fillColumns. The block warp calls this
+// for every block, where copying the records would cost as much as the pixels do.
 template <int kChannels, typename T>
-void interpolateColumns(RowPair<T> rows, ColumnTable table, T* out, int count);
+void interpolateColumns(const RowPair<T>& rows, const ColumnTable& table, T* out, int count);
 
 namespace neon {
 
