@@ -3,20 +3,13 @@
 #include <algorithm>
 
 #include "fusion/blend_neon.h"
+#include "image/quotient.h"
 #include "platform/cpu.h"
 
 namespace arx {
 namespace {
 
 constexpr int kBlendChunk = 512;
-
-// Any sum from 2^24 on saturates. Below that both operands are exact as floats, and a quotient under 256 is
-// never rounded up to a whole number, so this equals the integer division and, unlike it, vectorises.
-uint8_t quotient(uint32_t sum, uint16_t weightSum) {
-  const auto dividend = static_cast<float>(static_cast<int32_t>(std::min(sum, 1u << 24)));
-  const auto divisor = static_cast<float>(std::max<uint16_t>(weightSum, 1));
-  return static_cast<uint8_t>(std::min(static_cast<int32_t>(dividend / divisor), UINT8_MAX));
-}
 
 void seedRow(const uint8_t* samples, uint16_t weight, uint32_t* __restrict sums, int count) {
   int i = 0;
@@ -33,7 +26,7 @@ void accumulateRow(const uint8_t* samples, const uint16_t* weights, uint32_t* __
 void divideRow(const uint32_t* sums, const uint16_t* weightSums, uint8_t* __restrict out, int count) {
   int i = 0;
   if constexpr (kHasNeon) i = neon::divideSumRow(sums, weightSums, out, count);
-  for (; i < count; ++i) out[i] = quotient(sums[i], weightSums[i]);
+  for (; i < count; ++i) out[i] = pixelQuotient(sums[i], weightSums[i]);
 }
 
 bool hasChromaRow(int y, Accumulators sums) { return y % 2 == 0 && y / 2 < sums.chroma.height; }

@@ -2,6 +2,8 @@
 
 #include <arm_neon.h>
 
+#include "image/quotient_neon.h"
+
 namespace arx::neon {
 namespace {
 
@@ -11,22 +13,8 @@ void accumulateGroup(const uint8_t* samples, uint16x8_t weights, uint32_t* sums)
   vst1q_u32(sums + 4, vmlal_u16(vld1q_u32(sums + 4), vget_high_u16(wide), vget_high_u16(weights)));
 }
 
-// There is no vector division. A refined reciprocal is good to 16 bits, so rounding gives the quotient or one
-// more, and multiplying back tells which.
-uint16x4_t divideFour(uint32x4_t sums, uint16x4_t divisors) {
-  const uint32x4_t capped = vminq_u32(sums, vmull_n_u16(divisors, UINT8_MAX));
-  const float32x4_t real = vcvtq_f32_u32(vmovl_u16(divisors));
-  const float32x4_t rough = vrecpeq_f32(real);
-  const float32x4_t reciprocal = vmulq_f32(rough, vrecpsq_f32(real, rough));
-  const uint16x4_t rounded =
-      vmovn_u32(vcvtq_u32_f32(vmlaq_f32(vdupq_n_f32(0.5f), vcvtq_f32_u32(capped), reciprocal)));
-  return vadd_u16(rounded, vmovn_u32(vcgtq_u32(vmull_u16(rounded, divisors), capped)));
-}
-
 void divideGroup(const uint32_t* sums, uint16x8_t weightSums, uint8_t* out) {
-  const uint16x8_t divisors = vmaxq_u16(weightSums, vdupq_n_u16(1));
-  vst1_u8(out, vmovn_u16(vcombine_u16(divideFour(vld1q_u32(sums), vget_low_u16(divisors)),
-                                      divideFour(vld1q_u32(sums + 4), vget_high_u16(divisors)))));
+  vst1_u8(out, pixelQuotients(vld1q_u32(sums), vld1q_u32(sums + 4), weightSums));
 }
 
 // Calls visit(column, its group's map values) for each group.
