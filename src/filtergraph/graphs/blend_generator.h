@@ -1,0 +1,62 @@
+// Where the engine gets the graphs that fuse a burst: seed the sums with the reference, add each further
+// frame, and divide.
+//
+// The planes are the caller's, bound by the tags of blend_tags.h. No graph clears the weight sum: the caller
+// fills it with the reference's weight. The frame has an even height, and is cut into bands with an even
+// alignment.
+#pragma once
+
+#include <memory>
+
+#include "filtergraph/graph.h"
+#include "filtergraph/nodes/blend/blend_rows.h"
+#include "filtergraph/nodes/blend/blend_tags.h"
+
+namespace arx {
+
+// Every blend graph reads kLuma, kChroma and kWeights, and has kLumaSums and kChromaSums as outputs. With
+// none of the flags set it adds the frame to them, and its weights to the output kWeightSum.
+struct BlendOptions {
+  // Sets the sums to the frame times the weight map, which is constant. There is no weight sum, and the other
+  // options are ignored.
+  bool init = false;
+
+  // For the last frame: leaves the sums alone and writes kFusedLuma and kFusedChroma, which may be the
+  // frame's own planes.
+  bool normalize = false;
+
+  // Resizes the weight map to the luma's size, which the weight sum then has too. Otherwise each pixel takes
+  // the weight that covers it, and the weight sum has the map's size.
+  bool bilinear = false;
+
+  BlendGains gains{};  // with `normalize`
+};
+
+class BlendGenerator {
+ public:
+  using ImageDesc = FilterGraph::ImageDesc;
+  using InOutType = FilterGraph::InOutType;
+
+  // `type` names the weights and the sums: U8_U16, U8_U32, and anything else for 16 bits of each.
+  static std::unique_ptr<FilterGraph::Graph> create(const ImageDesc& lumaDesc, const ImageDesc& chromaDesc,
+                                                    const ImageDesc& weightDesc, InOutType type,
+                                                    const BlendOptions& options = {});
+
+  // Divides the outputs kLumaSums and kChromaSums, which it only reads, by the input kWeightSum into
+  // kFusedLuma and kFusedChroma. It rounds down and has no gains. The sums have 16 bits for U8_U16, and 32
+  // otherwise.
+  static std::unique_ptr<FilterGraph::Graph> createNormalize(const ImageDesc& weightSumDesc,
+                                                             const ImageDesc& lumaDesc,
+                                                             const ImageDesc& chromaDesc, InOutType type);
+
+  // Single nodes for one tile, with 16-bit sums. The weights have 8 bits for U8_U16, and 16 otherwise.
+  static std::unique_ptr<FilterGraph::Node> createBlendInit(const ImageDesc& weightDesc,
+                                                            const ImageDesc& imageDesc, InOutType type);
+  static std::unique_ptr<FilterGraph::Node> createBlend(const ImageDesc& weightDesc,
+                                                        const ImageDesc& imageDesc, InOutType type);
+  static std::unique_ptr<FilterGraph::Node> createBlendNormalize(const ImageDesc& weightDesc,
+                                                                 const ImageDesc& imageDesc, InOutType type,
+                                                                 BlendGains gains);
+};
+
+}  // namespace arx
