@@ -37,6 +37,9 @@ constexpr To truncateSaturated(double value) {
   return static_cast<To>(value);
 }
 
+// |a - b| without leaving 8 bits, so that a vector holds as many as it can.
+constexpr uint8_t absDifference(uint8_t a, uint8_t b) { return std::max(a, b) - std::min(a, b); }
+
 // For values of 0 or more and a positive step.
 constexpr auto divideRoundingUp(auto value, int step) { return (value + step - 1) / step; }
 constexpr auto roundUpTo(auto value, int step) { return divideRoundingUp(value, step) * step; }
