@@ -17,8 +17,21 @@ using ChromaLUT = std::array<uint8_t, kChromaLutSide * kChromaLutSide>;
 // The row or column nearest to a chroma byte.
 constexpr int nearestChromaCell(int chroma) { return std::min((chroma + 2) >> 2, kChromaLutSide - 1); }
 
+constexpr uint16_t nearestChromaIndex(int v, int u) {
+  return static_cast<uint16_t>(nearestChromaCell(v) * kChromaLutSide + nearestChromaCell(u));
+}
+
 constexpr uint8_t nearestChromaGain(const ChromaLUT& table, int v, int u) {
-  return table[nearestChromaCell(v) * kChromaLutSide + nearestChromaCell(u)];
+  return table[nearestChromaIndex(v, u)];
+}
+
+// The gains of `count` V, U pairs, times kFactor. The look-ups cannot be vectorised, so the indices have a
+// loop of their own, which can.
+template <uint16_t kFactor = 1>
+void nearestChromaGains(const ChromaLUT& table, const uint8_t* __restrict pairs, int count,
+                        uint16_t* __restrict gains) {
+  for (int i = 0; i < count; ++i) gains[i] = nearestChromaIndex(pairs[2 * i], pairs[2 * i + 1]);
+  for (int i = 0; i < count; ++i) gains[i] = static_cast<uint16_t>(table[gains[i]] * kFactor);
 }
 
 }  // namespace arx

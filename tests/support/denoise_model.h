@@ -1,5 +1,5 @@
-// The wavelet levels of the multi-scale graphs on whole planes, in plain integer arithmetic. Every plane
-// replicates its border and keeps the low 16 bits of its values.
+// The wavelet levels of the multi-scale graphs, the noise map and the motion map on whole planes, in plain
+// integer arithmetic. Every plane replicates its border and keeps the low 16 bits of its values.
 #pragma once
 
 #include <algorithm>
@@ -9,7 +9,10 @@
 #include <span>
 #include <utility>
 
+#include "filtergraph/graphs/motion_map.h"
+#include "filtergraph/graphs/noise_map.h"
 #include "filtergraph/graphs/wavelet_denoiser.h"
+#include "support/bilinear_model.h"
 #include "support/planes.h"
 #include "support/wavelet_model.h"
 
@@ -170,6 +173,49 @@ inline ModelDenoised modelEnfWaveletDenoiser(ConstPlane<uint8_t> luma, ConstPlan
   });
   return modelCoarserLevels(level0.ll, std::move(detailS), 3, [&](Plane<int16_t> input, int level) {
     return split(input, level, {-1, level - 1, level - 1, level - 1});
+  });
+}
+
+// The planes end with the crop's last column; on its other sides the frame goes on.
+inline PlaneBuffer<uint8_t> modelNoiseMap(ConstPlane<uint8_t> luma, Rect crop, Size mapSize,
+                                          const FilterGraph::NoiseMapParams& params) {
+  const auto split = [&](Plane<int16_t> input, int level) {
+    return modelSplit(input, level, [&](int band, int value, int, int) {
+      return band == 0 || std::abs(value) <= params.threshold[level] ? value : 0;
+    });
+  };
+  const Rect computed{0, 0, crop.right(), luma.height};
+  const ModelBands level0 = split(modelWidened(luma), 0);
+  const ModelPlane small = modelDetail(level0, {1, 0}, 2);
+  const ModelPlane mid = modelDetailM(split(level0.ll.window(computed), 1));
+
+  const int limit = std::min<int>(params.limit, 127);
+  auto map = makePlane(computed.size(), [&](int x, int y) {
+    const int noise = (small.at(x, y) + ((mid.at(x, y) + 2) >> 2) + 2) >> 2;
+    return 128 + std::clamp((noise * params.gain + 2048) >> 12, -limit, limit);
+  });
+  return crop == Rect::of(mapSize) ? copyOf(map.window(crop)) : resizeModel<uint8_t>(map, crop, mapSize);
+}
+
+inline PlaneBuffer<uint8_t> modelMotionMap(ConstPlane<uint16_t> weightSum, Size mapSize,
+                                           const FilterGraph::MotionMapParams& params) {
+  const int step = weightSum.size() == mapSize ? 1 : 2;
+  const int span = (params.frameCount - 1) * params.refWeight;
+  const int64_t scale = span > 0 ? (params.sevenBit ? 9830400 : 19660800) / span : 0;
+  const int centreX = mapSize.width >> 4, centreY = mapSize.height >> 4;
+  const int falloff = params.radial && centreY > 0 ? 65536 / centreY / 4 : 0;
+
+  return makePlane(mapSize, [&](int x, int y) {
+    const auto cell = [&](int channel) {
+      return std::min((params.chroma.at(2 * x + channel, y) + 2) >> 2, 63);
+    };
+    const int hue = (*params.hueTable)[cell(0) * 64 + cell(1)];
+    const int64_t rise = weightSum.at(step * x, step * y) - params.refWeight;
+    const int64_t term = std::clamp<int64_t>((rise * scale) >> 16, 0, params.sevenBit ? 127 : 255);
+    const int64_t value = std::min<int64_t>((term * hue + 64) >> 7, 255);
+    const int distance =
+        std::max(std::abs((y >> 3) - centreY) - centreY * 4 / 6 + std::abs((x >> 3) - centreX), 0);
+    return std::max<int64_t>(value - ((2 * falloff * ((value * distance + 1) >> 1)) >> 16), 0);
   });
 }
 
