@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "filtergraph/node.h"
+#include "filtergraph/image_desc.h"
 
 namespace arx::FilterGraph {
 
@@ -22,11 +22,6 @@ struct CornerValues {
 template <typename T>
 struct Corners {
   const T *topLeft, *topRight, *bottomLeft, *bottomRight;
-
-  static Corners of(const InputPort<T>& port, FilterDesc support) {
-    const T *top = port.line(), *bottom = port.line(support.top + support.bottom);
-    return {top - support.left, top + support.right, bottom - support.left, bottom + support.right};
-  }
 
   // `Value` is the type in which the patterns wrap around.
   template <typename Value = int16_t>

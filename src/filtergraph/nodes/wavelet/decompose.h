@@ -9,10 +9,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "filtergraph/node.h"
 #include "filtergraph/nodes/multi_scale_tags.h"
 #include "filtergraph/nodes/wavelet/band_policies.h"
-#include "filtergraph/nodes/wavelet/corners.h"
+#include "filtergraph/nodes/wavelet/corner_node.h"
 
 #if TARNIK_HAS_NEON
 #include "filtergraph/nodes/wavelet/split_row_neon.h"
@@ -41,15 +40,13 @@ template <typename T, typename Policies>
 
 // The ports of a decomposition whose input has elements of type T.
 template <typename T>
-class SplitNode : public Node {
+class SplitNode : public CornerNode {
  protected:
-  SplitNode(std::string name, const ImageDesc& desc, FilterDesc support)
-      : Node(std::move(name), desc, support) {}
+  using CornerNode::CornerNode;
 
   template <typename Policies>
   void split(Range x, const Policies& policies) {
-    splitRow(Corners<T>::of(mIn, filter), policies,
-             {mOutLL.line(), mOutLH.line(), mOutHL.line(), mOutHH.line()}, x);
+    splitRow(corners(mIn), policies, {mOutLL.line(), mOutLH.line(), mOutHL.line(), mOutHH.line()}, x);
   }
 
  private:
@@ -88,7 +85,7 @@ class Decompose final : public SplitNode<T> {
   }
 
  private:
-  void operator()(Range x) override {
+  void compute(Range x) override {
     if constexpr (kShrinksLow) {
       const auto policy = [y = this->y()](ShrinkParam* param) { return Detail{param->rows(y)}; };
       this->split(x, WaveletBands<Low>{policy(mParams.lowPass), policy(mParams.vertical),
@@ -128,7 +125,7 @@ class DecomposeNoMotion final : public SplitNode<T> {
       : SplitNode<T>(std::move(name), desc, support), mPolicy{{threshold}} {}
 
  private:
-  void operator()(Range x) override { this->split(x, mPolicy); }
+  void compute(Range x) override { this->split(x, mPolicy); }
 
   const DetailPolicy<hthr_noise> mPolicy;
 };

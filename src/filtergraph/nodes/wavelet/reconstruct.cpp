@@ -4,7 +4,7 @@
 
 namespace arx::FilterGraph {
 
-void ReconstructL1::operator()(Range x) {
+void ReconstructL1::compute(Range x) {
   const Corners<int16_t> low = corners(mLL);
   const DetailCorners in = details();
   int16_t* out = mOut.line();
@@ -16,14 +16,14 @@ void ReconstructL1::operator()(Range x) {
   }
 }
 
-void ReconstructL2::operator()(Range x) {
+void ReconstructL2::compute(Range x) {
   cornerSumRow<uint16_t, 2, 2>(corners(mLL), mOutLowPass.line(), x);
   coarseDetailRow(details(), mRange, mOutDetail.line(), x);
 }
 
-void ReconstructLPF::operator()(Range x) { cornerSumRow<int16_t, 2, 2>(corners(mIn), mOut.line(), x); }
+void ReconstructLPF::compute(Range x) { cornerSumRow<int16_t, 2, 2>(corners(mIn), mOut.line(), x); }
 
-void ReconstructL1S::operator()(Range x) {
+void ReconstructL1S::compute(Range x) {
   const Corners<int16_t> hl = corners(mHL), lh = corners(mLH);
   int16_t* out = mOut.line();
 #pragma GCC ivdep

@@ -7,23 +7,12 @@
 #include <string>
 #include <utility>
 
-#include "filtergraph/node.h"
 #include "filtergraph/nodes/multi_scale_tags.h"
+#include "filtergraph/nodes/wavelet/corner_node.h"
 #include "filtergraph/nodes/wavelet/reconstruct_rows.h"
 #include "filtergraph/pointwise_node.h"
 
 namespace arx::FilterGraph {
-
-// A node that reads the corners of its support.
-class CornerNode : public Node {
- protected:
-  CornerNode(std::string name, const ImageDesc& desc, FilterDesc support)
-      : Node(std::move(name), desc, support) {}
-
-  Corners<int16_t> corners(const InputPort<int16_t>& port) const {
-    return Corners<int16_t>::of(port, filter);
-  }
-};
 
 // A node that reads the three detail bands of a level.
 class DetailBandsNode : public CornerNode {
@@ -45,7 +34,7 @@ class ReconstructL1 final : public DetailBandsNode {
       : DetailBandsNode(std::move(name), desc, {1, 1, 1, 1}) {}
 
  private:
-  void operator()(Range x) override;
+  void compute(Range x) override;
 
   InputPort<int16_t> mLL{this, kTagBandLL};
   OutputPort<int16_t> mOut{this};
@@ -63,7 +52,7 @@ class ReconstructL1_LL final : public DetailBandsNode {
       : DetailBandsNode(std::move(name), desc, {kBefore, kAfter, kBefore, kAfter}), mRange(range) {}
 
  private:
-  void operator()(Range x) override { detailRow<kAddend, kShift>(details(), mRange, mOut.line(), x); }
+  void compute(Range x) override { detailRow<kAddend, kShift>(details(), mRange, mOut.line(), x); }
 
   const DetailRange mRange;
   OutputPort<int16_t> mOut{this};
@@ -76,7 +65,7 @@ class ReconstructL2 final : public DetailBandsNode {
       : DetailBandsNode(std::move(name), desc, {2, 2, 2, 2}), mRange(range) {}
 
  private:
-  void operator()(Range x) override;
+  void compute(Range x) override;
 
   const DetailRange mRange;
   InputPort<int16_t> mLL{this, kTagBandLL};
@@ -92,7 +81,7 @@ class ReconstructL final : public CornerNode {
       : CornerNode(std::move(name), desc, {kBefore, kAfter, kBefore, kAfter}) {}
 
  private:
-  void operator()(Range x) override {
+  void compute(Range x) override {
     cornerSumRow<int16_t, 2, 2>(corners(mInDetail), mOutDetail.line(), x);
     cornerSumRow<uint16_t, kAddend, kShift>(corners(mInLowPass), mOutLowPass.line(), x);
   }
@@ -114,7 +103,7 @@ class ReconstructLPF final : public CornerNode {
       : CornerNode(std::move(name), desc, support) {}
 
  private:
-  void operator()(Range x) override;
+  void compute(Range x) override;
 
   InputPort<int16_t> mIn{this};
   OutputPort<int16_t> mOut{this};
@@ -126,7 +115,7 @@ class ReconstructL1S final : public CornerNode {
   ReconstructL1S(std::string name, const ImageDesc& desc) : CornerNode(std::move(name), desc, {1, 0, 1, 0}) {}
 
  private:
-  void operator()(Range x) override;
+  void compute(Range x) override;
 
   InputPort<int16_t> mHL{this, kTagRebuiltHL};
   InputPort<int16_t> mLH{this, kTagRebuiltLH};
