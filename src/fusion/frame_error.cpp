@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "image/error_term.h"
+
 namespace arx {
 namespace {
 
-constexpr int kErrorBits = 12;
 constexpr int kSampleStepBits = 11;
 constexpr int kErrorChunk = 512;
 
@@ -30,29 +31,6 @@ void sampleMapRow(ConstNv21 image, int mapStep, Point start, int count, uint8_t*
   std::copy_n(chromaRow + 2 * std::min(start.x, pairs), 2 * inside, chroma);
   for (i = inside; i < count; ++i) std::copy_n(chromaRow + 2 * (pairs - 1), 2, chroma + 2 * i);
 }
-
-// One channel's share of the error. A share of 2^28 saturates the error by itself, so each is cut off just
-// above that, and the sum of three fits 32 bits whatever the weights.
-class ErrorTerm {
- public:
-  ErrorTerm(int64_t allowance, int32_t weight)
-      : mAllowance(saturate<uint16_t>(allowance)),
-        mWeight(std::clamp(weight, 0, kSaturating)),
-        mLargestExcess(saturate<uint16_t>(kSaturating / std::max(weight, 1) + 1)) {}
-
-  uint32_t operator()(uint8_t a, uint8_t b) const {
-    const auto square = static_cast<uint16_t>((a - b) * (a - b));
-    const auto excess = static_cast<uint16_t>(std::max(square, mAllowance) - mAllowance);
-    return mWeight * std::min(excess, mLargestExcess);
-  }
-
- private:
-  static constexpr int32_t kSaturating = 1 << (16 + kErrorBits);
-
-  uint16_t mAllowance;
-  uint32_t mWeight;
-  uint16_t mLargestExcess;
-};
 
 }  // namespace
 
@@ -81,7 +59,7 @@ void vkt_measureFrameError(ConstNv21 warped, ReferenceMaps reference, Plane<uint
       for (int i = 0; i < count; ++i) {
         const uint32_t sum = termY(referenceLuma[i], luma[i]) + termV(referenceChroma[2 * i], chroma[2 * i]) +
                              termU(referenceChroma[2 * i + 1], chroma[2 * i + 1]);
-        out[i] = saturate<uint16_t>(roundShift(sum, kErrorBits));
+        out[i] = saturate<uint16_t>(roundShift(sum, ErrorTerm::kBits));
       }
     }
   }

@@ -1,6 +1,7 @@
 #include "filtergraph/graphs/blend_generator.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "filtergraph/nodes/blend/blend_nodes.h"
 #include "filtergraph/nodes/warp/bilinear.h"
@@ -19,9 +20,10 @@ struct FrameTile {
   FrameTile(const ImageDesc& lumaDesc, const ImageDesc& chromaDesc, Rect tile)
       : luma(lumaDesc.withCalc(tile)), chroma(tilePart(chromaDesc, luma)) {}
 
-  void addFrameInputs(Graph& graph, Node* consumer) const {
-    graph.addInputEdge<uint8_t>(luma, BlendTag::kLuma, consumer);
-    graph.addInputEdge<uint8_t>(chroma, BlendTag::kChroma, consumer);
+  void addFrameInputs(Graph& graph, Node* consumer, int lumaTag = BlendTag::kLuma,
+                      int chromaTag = BlendTag::kChroma) const {
+    graph.addInputEdge<uint8_t>(luma, lumaTag, consumer);
+    graph.addInputEdge<uint8_t>(chroma, chromaTag, consumer);
   }
 
   template <typename Acc>
@@ -113,6 +115,37 @@ class NormalizeGraph final : public Graph {
   const ImageDesc mChromaDesc;
 };
 
+// Its inDesc is the luma and its outDesc the weight maps.
+class BlendMultiGraph final : public Graph {
+ public:
+  BlendMultiGraph(const ImageDesc& lumaDesc, const ImageDesc& chromaDesc, const ImageDesc& weightDesc,
+                  BlendSlots slots, BlendGains gains)
+      : Graph(lumaDesc, weightDesc, "BlendMultiGraph"),
+        mChromaDesc(chromaDesc),
+        mSlots(std::move(slots)),
+        mGains(gains) {}
+
+ private:
+  void define(Rect tile) override {
+    if (!mSlots.isValid(mSlots.refIndex) || mSlots.count() > BlendTag::kMaxSlots) return rejectTile();
+
+    const FrameTile frame(inDesc, mChromaDesc, tile);
+    const ImageDesc weights = tilePart(outDesc, frame.luma);
+    Node* blend = addNode<BlendMulti>(kBlendName, weights, frame.luma, mSlots, mGains);
+    frame.addFusedOutputs(*this, blend);
+    addOutputEdge<uint16_t>(weights, BlendTag::kWeightSum, blend);
+    for (int slot = 0; slot < mSlots.count(); ++slot) {
+      if (!mSlots.isValid(slot)) continue;
+      frame.addFrameInputs(*this, blend, BlendTag::slotLuma(slot), BlendTag::slotChroma(slot));
+      if (slot != mSlots.refIndex) addInputEdge<uint8_t>(weights, BlendTag::slotWeights(slot), blend);
+    }
+  }
+
+  const ImageDesc mChromaDesc;
+  const BlendSlots mSlots;
+  const BlendGains mGains;
+};
+
 template <template <typename, typename> class N, typename... Args>
 std::unique_ptr<Node> makeNarrowBlendNode(InOutType type, const Args&... args) {
   if (type == U8_U16) return std::make_unique<N<uint8_t, uint16_t>>(args...);
@@ -139,6 +172,13 @@ std::unique_ptr<Graph> BlendGenerator::createNormalize(const ImageDesc& weightSu
                                                        InOutType type) {
   if (type == U8_U16) return std::make_unique<NormalizeGraph<uint16_t>>(lumaDesc, chromaDesc, weightSumDesc);
   return std::make_unique<NormalizeGraph<uint32_t>>(lumaDesc, chromaDesc, weightSumDesc);
+}
+
+std::unique_ptr<Graph> BlendGenerator::createBlendMulti(const ImageDesc& lumaDesc,
+                                                        const ImageDesc& chromaDesc,
+                                                        const ImageDesc& weightDesc, BlendSlots slots,
+                                                        BlendGains gains) {
+  return std::make_unique<BlendMultiGraph>(lumaDesc, chromaDesc, weightDesc, std::move(slots), gains);
 }
 
 std::unique_ptr<Node> BlendGenerator::createBlendInit(const ImageDesc& weightDesc, const ImageDesc& imageDesc,

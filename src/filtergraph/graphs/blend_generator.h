@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "filtergraph/graph.h"
+#include "filtergraph/nodes/blend/blend_multi.h"
 #include "filtergraph/nodes/blend/blend_rows.h"
 #include "filtergraph/nodes/blend/blend_tags.h"
 
@@ -48,6 +49,14 @@ class BlendGenerator {
   static std::unique_ptr<FilterGraph::Graph> createNormalize(const ImageDesc& weightSumDesc,
                                                              const ImageDesc& lumaDesc,
                                                              const ImageDesc& chromaDesc, InOutType type);
+
+  // The whole fusion in one pass and without sums: reads the slots' tags of every valid slot, and writes
+  // kFusedLuma, kFusedChroma and kWeightSum. The weight maps and the weight sum are half the luma's size.
+  // createTasks fails unless the reference's slot is valid.
+  static std::unique_ptr<FilterGraph::Graph> createBlendMulti(const ImageDesc& lumaDesc,
+                                                              const ImageDesc& chromaDesc,
+                                                              const ImageDesc& weightDesc, BlendSlots slots,
+                                                              BlendGains gains = {});
 
   // Single nodes for one tile, with 16-bit sums. The weights have 8 bits for U8_U16, and 16 otherwise.
   static std::unique_ptr<FilterGraph::Node> createBlendInit(const ImageDesc& weightDesc,

@@ -16,8 +16,9 @@ namespace arx {
 
 // The luma and chroma ports of a frame that a node reads ...
 struct BlendFrameInput {
-  explicit BlendFrameInput(FilterGraph::Node* node)
-      : luma(node, BlendTag::kLuma), chroma(node, BlendTag::kChroma, FilterGraph::Sampling::halfHeight()) {}
+  explicit BlendFrameInput(FilterGraph::Node* node, int lumaTag = BlendTag::kLuma,
+                           int chromaTag = BlendTag::kChroma)
+      : luma(node, lumaTag), chroma(node, chromaTag, FilterGraph::Sampling::halfHeight()) {}
 
   const uint8_t* at(BlendStretch stretch) const { return stretch.on(luma, chroma); }
 

@@ -17,4 +17,10 @@ inline constexpr int kFusedChroma = 3;
 // 16 bits. An output of the graphs that add a frame, and an input of the one that only divides.
 inline constexpr int kWeightSum = 5;
 
+// The inputs of the multi-frame blend, 8 bits each. The reference's slot has no weights.
+inline constexpr int kMaxSlots = 100;
+constexpr int slotLuma(int slot) { return 100 + slot; }
+constexpr int slotChroma(int slot) { return 200 + slot; }
+constexpr int slotWeights(int slot) { return 300 + slot; }
+
 }  // namespace arx::BlendTag

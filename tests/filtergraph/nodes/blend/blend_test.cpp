@@ -237,5 +237,84 @@ TEST(BlendGenerator, MakesSingleNodes) {
   expectSingleNodes<uint16_t>(U16_U16);
 }
 
+// The result goes over the reference, which `result` holds. The other frames are still to be bound.
+std::unique_ptr<Graph> multiBlendGraph(const BlendSlots& slots, BlendGains gains, Nv21 result,
+                                       Plane<uint16_t> weightSum) {
+  const ImageDesc luma = descOf(result.luma);
+  auto graph = BlendGenerator::createBlendMulti(luma, luma.chroma(), descOf(weightSum), slots, gains);
+  bindInput(*graph, BlendTag::slotLuma(slots.refIndex), result.luma);
+  bindInput(*graph, BlendTag::slotChroma(slots.refIndex), result.chroma);
+  bindOutput(*graph, BlendTag::kFusedLuma, result.luma);
+  bindOutput(*graph, BlendTag::kFusedChroma, result.chroma);
+  bindOutput(*graph, BlendTag::kWeightSum, weightSum);
+  return graph;
+}
+
+TEST(BlendMulti, AgreesWithBlendingFrameByFrame) {
+  const struct {
+    Size size;
+    std::vector<int> valid;
+    int refIndex;
+    BlendGains gains{};
+  } bursts[] = {
+      {{22, 14}, {1, 1}, 0},
+      {{38, 18}, {1, 0, 1, -1, 0}, 2, {150, 9, 100}},
+      {{kBlendRowChunk + 14, 8}, {1, 1, 1, 1}, 3},
+      {{18, 8}, std::vector<int>(30, 1), 11},
+  };
+  for (const auto& burst : bursts) {
+    const Size size = burst.size, half{size.width / 2, size.height / 2};
+    const BlendSlots slots{burst.valid, burst.refIndex, kReferenceWeight};
+    const Nv21Buffer reference = randomImage(size, 99);
+    std::vector<int> others;
+    for (int slot = 0; slot < slots.count(); ++slot) {
+      if (burst.valid[slot] && slot != burst.refIndex) others.push_back(slot);
+    }
+
+    EngineFusion stepwise(size, half, false);
+    copyImage(reference, stepwise.frame);
+    ASSERT_OK(stepwise.blend({.init = true}, {}));
+    std::vector<Nv21Buffer> frames;
+    std::vector<PlaneBuffer<uint8_t>> weights;
+    for (const int slot : others) {
+      copyImage(frames.emplace_back(randomImage(size, slot)), stepwise.frame);
+      stepwise.weights = copyOf(weights.emplace_back(randomPlane(half, 50 + slot)).view());
+      ASSERT_OK(stepwise.blend({.normalize = slot == others.back(), .gains = burst.gains}, {}));
+    }
+
+    for (const Tiling& tiling : kTilings) {
+      Nv21Buffer fused = copyOf(reference);
+      auto weightSum = flatPlane<uint16_t>(half, 9999);
+      const auto graph = multiBlendGraph(slots, burst.gains, fused, weightSum);
+      for (size_t i = 0; i < others.size(); ++i) {
+        bindInput(*graph, BlendTag::slotLuma(others[i]), frames[i].luma);
+        bindInput(*graph, BlendTag::slotChroma(others[i]), frames[i].chroma);
+        bindInput(*graph, BlendTag::slotWeights(others[i]), weights[i]);
+      }
+      ASSERT_OK(runGraph(*graph, size, tiling));
+      EXPECT_TRUE(sameImage(fused, stepwise.frame)) << tiling;
+      EXPECT_TRUE(samePlane(weightSum, stepwise.weightSum)) << tiling;
+    }
+  }
+}
+
+TEST(BlendMulti, NeedsOnlyAValidReference) {
+  const Size size{20, 4};
+  Nv21Buffer frame = flatImage(size, 100, 138, 118);
+  auto weightSum = flatPlane<uint16_t>({10, 2}, 9999);
+  const auto run = [&](const BlendSlots& slots) {
+    return runGraph(*multiBlendGraph(slots, {192, 5, 256}, frame, weightSum), size);
+  };
+  for (const int refIndex : {-1, 0, 2}) EXPECT_TRUE(failed(run({{0, 1}, refIndex, 7}))) << refIndex;
+
+  ASSERT_OK(run({{0, 1}, 1, 7}));
+  EXPECT_TRUE(sameImage(frame, flatImage(size, 145, 148, 108)));
+  EXPECT_TRUE(samePlane(weightSum, flatPlane<uint16_t>({10, 2}, 7)));
+
+  // Nothing to divide by.
+  ASSERT_OK(run({{0, 1}, 1, 0}));
+  EXPECT_TRUE(sameImage(frame, flatImage(size, 0, 0, 0)));
+}
+
 }  // namespace
 }  // namespace arx::test
