@@ -13,6 +13,27 @@ constexpr auto roundShift(auto value, int bits) {
   return (value + ((Wide{1} << bits) >> 1)) >> bits;
 }
 
+// (a x b + 2^14) >> 15, spelt so that the compiler finds the one instruction for it.
+constexpr int16_t multiplyQ15(int16_t a, int16_t b) {
+  return static_cast<int16_t>((((a * b) >> 14) + 1) >> 1);
+}
+
+// The low 16 bits of roundShift(a x b, kBits), from the two halves of the product so that no lane widens.
+template <int kBits>
+requires(kBits > 1 && kBits < 16) constexpr int16_t multiplyRounded(int16_t a, int16_t b) {
+  const auto high = static_cast<uint16_t>((a * b) >> 16);
+  const auto low = static_cast<uint16_t>(unsigned{static_cast<uint16_t>(a)} * static_cast<uint16_t>(b));
+  const auto halves = static_cast<uint16_t>((low >> (kBits - 1)) + 1);
+  return static_cast<int16_t>((high << (16 - kBits)) + (halves >> 1));
+}
+
+// saturate<int16_t>(a + b), without a wider lane.
+constexpr int16_t addSaturated(int16_t a, int16_t b) {
+  const auto least = static_cast<int16_t>(INT16_MIN - std::min<int16_t>(a, 0));
+  const auto most = static_cast<int16_t>(INT16_MAX - std::max<int16_t>(a, 0));
+  return static_cast<int16_t>(a + std::min(std::max(b, least), most));
+}
+
 // The value of type To that is nearest to the integer `value`.
 template <typename To>
 constexpr To saturate(auto value) {

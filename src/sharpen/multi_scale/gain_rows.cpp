@@ -10,8 +10,14 @@ constexpr int kMaxRampStart = 1 << 14;  // far beyond any detail, halo signal or
 constexpr int kMaxDarkBoost = 127;
 constexpr int kMaxHaloFloor = 511;
 
+int16_t rampStart(int start) {
+  return static_cast<int16_t>(std::clamp(start, -kMaxRampStart, kMaxRampStart));
+}
+
+GainRamp risingRamp(int start, int slope) { return GainRamp::of(rampStart(start), std::max(slope, 0)); }
+
 HaloLimit haloLimitOf(int threshold, int slope, int floorAbove, int floorBelow) {
-  return {GainRamp::of(threshold, slope), static_cast<int16_t>(std::clamp(floorAbove, 0, kMaxHaloFloor)),
+  return {risingRamp(threshold, slope), static_cast<int16_t>(std::clamp(floorAbove, 0, kMaxHaloFloor)),
           static_cast<int16_t>(std::clamp(floorBelow, 0, kMaxHaloFloor))};
 }
 
@@ -20,29 +26,13 @@ inline int16_t multiplyGains(int16_t a, int16_t b) {
   return multiplyQ15(static_cast<int16_t>(a << 4), static_cast<int16_t>(b << 3));
 }
 
-inline int16_t magnitudeOf(int16_t detail) { return std::max(detail, static_cast<int16_t>(-detail)); }
-
-// Boosted in the dark, and fading out towards the highlights.
-inline int16_t brightnessGain(const BandGainRule& rule, int16_t blur3) {
-  const auto brightness = static_cast<int16_t>(((blur3 >> (kBlurLevelBits - 1)) + 1) >> 1);
-  const auto dark = static_cast<int16_t>((kBandGainOne - rule.darkFade(brightness)) * rule.darkBoost);
-  return static_cast<int16_t>(kBandGainOne - (rule.highlightCut(brightness) >> rule.kHighlightBits) +
-                              (dark >> rule.kDarkBoostBits));
-}
-
-inline int16_t haloFactor(const HaloLimit& limit, int16_t signal) {
-  const auto above = static_cast<int16_t>(kBandGainOne - limit.cut(signal));
-  const auto below = static_cast<int16_t>(kBandGainOne - limit.cut(static_cast<int16_t>(-signal)));
-  return multiplyGains(std::max(above, limit.floorAbove), std::max(below, limit.floorBelow));
-}
-
-void coringGains(const DetailRow detail, const PerDetailBand<GainRamp> coring, int count,
+void coringGains(const DetailRow detail, const PerDetailBand<CoringRule> coring, int count,
                  int16_t* __restrict gainsM, int16_t* __restrict gainsS) {
   int x = 0;
   if constexpr (kHasNeon) x = neon::coringGains(detail, coring, count, {gainsM, gainsS});
   for (; x < count; ++x) {
-    gainsM[x] = coring.m(magnitudeOf(detail.m(x)));
-    gainsS[x] = coring.s(magnitudeOf(detail.s(x)));
+    gainsM[x] = coring.m(detail.m(x));
+    gainsS[x] = coring.s(detail.s(x));
   }
 }
 
@@ -62,32 +52,26 @@ void bandGains(const GainRowInputs inputs, const BandGainRule rule, int count, i
     const auto signal =
         static_cast<int16_t>(((inputs.detail.s(x) & kTerms.fineMask) >> kTerms.fineShift) +
                              (inputs.detail.m(x) >> kTerms.mediumShift) + (coarse >> kTerms.coarseShift));
-    const int16_t brightness = brightnessGain(rule, inputs.blur3[x]);
-    gainsM[x] = multiplyGains(haloFactor(rule.halo.m, signal),
-                              multiplyGains(meanOfRows(inputs.coringMeans.m, x), brightness));
-    gainsS[x] = multiplyGains(haloFactor(rule.halo.s, signal),
-                              multiplyGains(meanOfRows(inputs.coringMeans.s, x), brightness));
+    const int16_t brightness = rule.brightness(inputs.blur3[x]);
+    gainsM[x] =
+        multiplyGains(rule.halo.m(signal), multiplyGains(meanOfRows(inputs.coringMeans.m, x), brightness));
+    gainsS[x] =
+        multiplyGains(rule.halo.s(signal), multiplyGains(meanOfRows(inputs.coringMeans.s, x), brightness));
   }
 }
 
 }  // namespace
 
-GainRamp GainRamp::of(int start, int slope, int height) {
-  start = std::clamp(start, -kMaxRampStart, kMaxRampStart);
-  slope = std::clamp(slope, 0, height);  // any steeper ramp is as much of a step
-  const int run = slope == 0 ? 0 : divideRoundingUp(height, slope);
-  return {static_cast<int16_t>(start), static_cast<int16_t>(start + run), static_cast<int16_t>(slope),
-          static_cast<int16_t>(height)};
-}
-
 BandGainRule::BandGainRule(const MultiScaleSharpenParams& params)
-    : coring{GainRamp::of(params.coring[0], params.coring[1]),
-             GainRamp::of(params.coring[2], params.coring[3])},
+    : coring{{risingRamp(params.coring[0], params.coring[1])},
+             {risingRamp(params.coring[2], params.coring[3])}},
       halo{haloLimitOf(params.halo[0], params.halo[1], params.halo[4], params.halo[5]),
            haloLimitOf(params.halo[2], params.halo[3], params.halo[6], params.halo[7])},
-      darkFade(GainRamp::of(params.bright[0], params.bright[1])),
-      highlightCut(GainRamp::of(params.saturation[0], params.saturation[1], kBandGainOne << kHighlightBits)),
-      darkBoost(static_cast<int16_t>(std::clamp(params.bright[2], 0, kMaxDarkBoost))) {}
+      brightness{
+          risingRamp(params.bright[0], params.bright[1]),
+          static_cast<int16_t>(std::clamp(params.bright[2], 0, kMaxDarkBoost)),
+          BrightnessRule::highlightRamp(rampStart(params.saturation[0]), std::max(params.saturation[1], 0))} {
+}
 
 void coringMeansRow(const DetailRow& detail, const BandGainRule& rule, int count,
                     PerDetailBand<int16_t*> scratch, PerDetailBand<int16_t*> means) {

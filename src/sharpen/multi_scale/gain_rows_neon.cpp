@@ -4,42 +4,21 @@
 namespace arx::neon {
 namespace {
 
-inline int16x8_t climb(const GainRamp& ramp, int16x8_t values) {
-  const int16x8_t run = vsubq_s16(clampLanes(values, ramp.start, ramp.end), vdupq_n_s16(ramp.start));
-  return vminq_s16(vmulq_n_s16(run, ramp.slope), vdupq_n_s16(ramp.height));
-}
-
-inline int16x8_t belowUnity(int16x8_t cut) { return vsubq_s16(vdupq_n_s16(kBandGainOne), cut); }
-
 inline int16x8_t multiplyGains(int16x8_t a, int16x8_t b) {
   return vqrdmulhq_s16(vshlq_n_s16(a, 4), vshlq_n_s16(b, 3));
 }
 
 inline int16x8_t shiftRight(int16x8_t values, int bits) { return vshlq_s16(values, vdupq_n_s16(-bits)); }
 
-inline int16x8_t brightnessGains(const BandGainRule& rule, int16x8_t blur3) {
-  const int16x8_t brightness = vrshrq_n_s16(blur3, kBlurLevelBits);
-  const int16x8_t dark = vmulq_n_s16(belowUnity(climb(rule.darkFade, brightness)), rule.darkBoost);
-  const int16x8_t cut = vshrq_n_s16(climb(rule.highlightCut, brightness), BandGainRule::kHighlightBits);
-  return vsraq_n_s16(belowUnity(cut), dark, BandGainRule::kDarkBoostBits);
-}
-
-inline int16x8_t haloFactors(const HaloLimit& limit, int16x8_t signal) {
-  const int16x8_t above = belowUnity(climb(limit.cut, signal));
-  const int16x8_t below = belowUnity(climb(limit.cut, vnegq_s16(signal)));
-  return multiplyGains(vmaxq_s16(above, vdupq_n_s16(limit.floorAbove)),
-                       vmaxq_s16(below, vdupq_n_s16(limit.floorBelow)));
-}
-
 }  // namespace
 
-[[gnu::flatten]] int coringGains(DetailRow detail, PerDetailBand<GainRamp> coring, int count,
+[[gnu::flatten]] int coringGains(DetailRow detail, PerDetailBand<CoringRule> coring, int count,
                                  PerDetailBand<int16_t*> gains) {
   int x = 0;
   for (; x + 8 <= count; x += 8) {
     const PerDetailBand<int16x8_t> details = loadDetails(detail, x);
-    vst1q_s16(gains.m + x, climb(coring.m, vabsq_s16(details.m)));
-    vst1q_s16(gains.s + x, climb(coring.s, vabsq_s16(details.s)));
+    vst1q_s16(gains.m + x, gainsOf(coring.m, details.m));
+    vst1q_s16(gains.s + x, gainsOf(coring.s, details.s));
   }
   return x;
 }
@@ -58,10 +37,10 @@ int meansOfFive(const int16_t* row, int count, int16_t* out) {
     const int16x8_t fine = shiftRight(vandq_s16(details.s, vdupq_n_s16(terms.fineMask)), terms.fineShift);
     const int16x8_t signal = vaddq_s16(
         fine, vaddq_s16(shiftRight(details.m, terms.mediumShift), shiftRight(coarse, terms.coarseShift)));
-    const int16x8_t brightness = brightnessGains(rule, blur3);
-    vst1q_s16(gains.m + x, multiplyGains(haloFactors(rule.halo.m, signal),
+    const int16x8_t brightness = gainsOf(rule.brightness, blur3);
+    vst1q_s16(gains.m + x, multiplyGains(gainsOf(rule.halo.m, signal),
                                          multiplyGains(meansOfRows(inputs.coringMeans.m, x), brightness)));
-    vst1q_s16(gains.s + x, multiplyGains(haloFactors(rule.halo.s, signal),
+    vst1q_s16(gains.s + x, multiplyGains(gainsOf(rule.halo.s, signal),
                                          multiplyGains(meansOfRows(inputs.coringMeans.s, x), brightness)));
   }
   return x;

@@ -3,6 +3,7 @@
 
 #include <arm_neon.h>
 
+#include "image/edge_gains_neon.h"
 #include "sharpen/filter_pass_neon.h"
 #include "sharpen/multi_scale/lanes.h"
 
@@ -28,10 +29,6 @@ int horizontalMeanGroups(const int16_t* row, int count, int16_t* out) {
   int x = 0;
   for (; x + 8 <= count; x += 8) vst1q_s16(out + x, meansOfRows(rows, x));
   return x;
-}
-
-inline int16x8_t clampLanes(int16x8_t values, int16_t low, int16_t high) {
-  return vminq_s16(vmaxq_s16(values, vdupq_n_s16(low)), vdupq_n_s16(high));
 }
 
 }  // namespace arx::neon

@@ -47,11 +47,11 @@ inline uint8_t applyContrast(const Rule& rule, int16_t value) {
 void outputColumns(const OutputRowInputs inputs, const Rule rule, int begin, int end,
                    uint8_t* __restrict out) {
   for (int x = begin; x < end; ++x) {
-    const int sum = weighDetail(inputs.detail.s(x), meanOfRows(inputs.gainMeans.s, x), rule.totalGain.s,
-                                Rule::kFineShift) +
-                    weighDetail(inputs.detail.m(x), meanOfRows(inputs.gainMeans.m, x), rule.totalGain.m,
-                                Rule::kMediumShift);
-    auto edge = static_cast<int16_t>(std::clamp<int>(sum, -Rule::kMaxEdge, Rule::kMaxEdge));
+    const int sum =
+        weighDetail(inputs.detail.s(x), meanOfRows(inputs.gainMeans.s, x), rule.totalGain.s, kFineEdgeShift) +
+        weighDetail(inputs.detail.m(x), meanOfRows(inputs.gainMeans.m, x), rule.totalGain.m,
+                    kMediumEdgeShift);
+    auto edge = static_cast<int16_t>(std::clamp<int>(sum, -kMaxEdge, kMaxEdge));
     edge = scaleEdge(edge, static_cast<int16_t>(inputs.modulation.chromaGains[x]), kChromaLutBits);
     edge = scaleEdge(edge, motionFactor(rule, inputs.modulation.weightSums[x]), Rule::kMotionBits);
     out[x] = applyContrast(rule, static_cast<int16_t>(inputs.detail.luma[x] + edge));

@@ -14,9 +14,6 @@ namespace arx {
 // The tuning, limited to what the lanes hold: total gains and the contrast gain to 16 bits, the motion floor
 // to 8 times unity either way, the pivot to 16384 and the quadratic weight to unity.
 struct EdgeOutputRule {
-  static constexpr int kFineShift = 12;    // from detail x weight to luma
-  static constexpr int kMediumShift = 10;  // so the medium band counts four times
-  static constexpr int16_t kMaxEdge = 50;
   static constexpr int kMotionBits = 5;
   static constexpr int kMotionSlopeBits = 12;
   static constexpr int16_t kMaxStretched = 2048;  // the contrast curve's input; its square must fit

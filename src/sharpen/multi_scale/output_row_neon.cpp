@@ -19,8 +19,8 @@ int16x8_t scaleByGain(int16x8_t values, int16_t gain) {
 
 // The bands are added in 32 bits, since large terms may cancel.
 int16x4_t addBands(int16x4_t detailS, int16x4_t weightS, int16x4_t detailM, int16x4_t weightM) {
-  const int32x4_t fine = vrshrq_n_s32(vmull_s16(detailS, weightS), Rule::kFineShift);
-  return vqmovn_s32(vrsraq_n_s32(fine, vmull_s16(detailM, weightM), Rule::kMediumShift));
+  const int32x4_t fine = vrshrq_n_s32(vmull_s16(detailS, weightS), kFineEdgeShift);
+  return vqmovn_s32(vrsraq_n_s32(fine, vmull_s16(detailM, weightM), kMediumEdgeShift));
 }
 
 uint16x4_t motionRise(const Rule& rule, uint16x4_t weightSums) {
@@ -66,7 +66,7 @@ int GainSmooth3x3OutputRow_HORZ_neon(const int16_t* gains, int count, int16_t* m
         addBands(vget_low_s16(detailS), vget_low_s16(weightS), vget_low_s16(detailM), vget_low_s16(weightM)),
         addBands(vget_high_s16(detailS), vget_high_s16(weightS), vget_high_s16(detailM),
                  vget_high_s16(weightM)));
-    edge = clampLanes(edge, -Rule::kMaxEdge, Rule::kMaxEdge);
+    edge = clampLanes(edge, -kMaxEdge, kMaxEdge);
 
     const int16x8_t chromaGains = vreinterpretq_s16_u16(vld1q_u16(inputs.modulation.chromaGains + x));
     const int16x8_t motion = motionFactors(rule, vld1q_u16(inputs.modulation.weightSums + x));

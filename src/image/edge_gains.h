@@ -1,0 +1,119 @@
+// The gains that weigh a band of detail in multi-scale sharpening. All are Q8, are computed in 16-bit lanes,
+// and equal the low 16 bits of their formula for every parameter.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "image/fixed_point.h"
+
+namespace arx {
+
+inline constexpr int kBlurLevelBits = 4;  // blur levels and details are Q4 luma
+inline constexpr int kBandGainBits = 8;
+inline constexpr int16_t kBandGainOne = 1 << kBandGainBits;
+
+// From detail x gain to grey levels; the medium band counts four times.
+inline constexpr int kFineEdgeShift = 12;
+inline constexpr int kMediumEdgeShift = 10;
+inline constexpr int16_t kMaxEdge = 50;  // grey levels that the weighted bands add to a pixel, or take
+
+// Gains are smoothed by means of N values. 1/N is a Q10 value, which kMeanFactor moves to Q15.
+inline constexpr int kMeanBits = 10;
+template <size_t N>
+requires(N == 3 || N == 5) inline constexpr int16_t kMeanReciprocal = N == 3 ? 341 : 205;
+template <size_t N>
+inline constexpr int16_t kMeanFactor = kMeanReciprocal<N> << (15 - kMeanBits);
+
+template <size_t N>
+constexpr int16_t meanOfSum(int16_t sum) {
+  return multiplyRounded<kMeanBits>(sum, kMeanReciprocal<N>);
+}
+
+// One thing for each detail band.
+template <typename T>
+struct PerDetailBand {
+  T m;  // medium: blur1 - blur2
+  T s;  // small: luma - blur1
+};
+
+// clamp((value - start) x slope, 0, height). Clamping the value to the sloping part first keeps it in 16
+// bits.
+struct GainRamp {
+  int16_t start;
+  int16_t low, high;  // the sloping part; one end is the start
+  int16_t slope;
+  int16_t height;
+
+  static constexpr GainRamp of(int16_t start, int slope, int16_t height = kBandGainOne) {
+    slope = std::clamp<int>(slope, -height, height);  // any steeper ramp is as much of a step
+    const int run = slope == 0 ? 0 : divideRoundingUp(height, std::max(slope, -slope));
+    const auto end = saturate<int16_t>(slope < 0 ? start - run : start + run);
+    return {start, std::min(start, end), std::max(start, end), static_cast<int16_t>(slope), height};
+  }
+
+  int16_t operator()(int16_t value) const {
+    const auto run = static_cast<int16_t>(std::min(std::max(value, low), high) - start);
+    return std::min(static_cast<int16_t>(run * slope), height);
+  }
+};
+
+// Keeps noise from being sharpened: 0 for a detail within the threshold, and rising to unity beyond it.
+struct CoringRule {
+  GainRamp ramp;
+
+  static constexpr CoringRule of(int16_t threshold, int slope) {
+    return {GainRamp::of(threshold, std::max(slope, 0))};
+  }
+
+  int16_t operator()(int16_t detail) const {
+    const int16_t negatable = std::max<int16_t>(detail, -INT16_MAX);
+    return ramp(std::max(negatable, static_cast<int16_t>(-negatable)));
+  }
+};
+
+// Lowers the gain beside strong edges, down to a floor for each side of the edge:
+//   max(1 - cut(signal), floorAbove) x max(1 - cut(-signal), floorBelow)
+struct HaloLimit {
+  GainRamp cut;
+  int16_t floorAbove;
+  int16_t floorBelow;
+
+  // The signal is above INT16_MIN.
+  int16_t operator()(int16_t signal) const {
+    const auto above = static_cast<int16_t>(kBandGainOne - cut(signal));
+    const auto below = static_cast<int16_t>(kBandGainOne - cut(static_cast<int16_t>(-signal)));
+    return multiplyRounded<kBandGainBits>(std::max(above, floorAbove), std::max(below, floorBelow));
+  }
+};
+
+// Boosts the gain in the dark and fades it out towards the highlights. With y the grey level of a blur level:
+//   1 - (highlightCut(y) >> 5) + (((1 - darkFade(y)) x darkBoost) >> 4)
+struct BrightnessRule {
+  static constexpr int kDarkBoostBits = 4;
+  static constexpr int kHighlightBits = 5;
+
+  GainRamp darkFade;
+  int16_t darkBoost;
+  GainRamp highlightCut;
+
+  // From the grey level `start` on, every 32 levels take `loss` off the gain.
+  static constexpr GainRamp highlightRamp(int16_t start, int loss) {
+    return GainRamp::of(start, loss, kBandGainOne << kHighlightBits);
+  }
+
+  // The boost is applied in two parts, so that no product needs more than 16 bits.
+  int16_t wholeBoost() const { return static_cast<int16_t>(darkBoost >> kDarkBoostBits); }
+  int16_t boostFraction() const { return static_cast<int16_t>(darkBoost & ((1 << kDarkBoostBits) - 1)); }
+
+  int16_t operator()(int16_t blurred) const {
+    const auto level = static_cast<int16_t>(((blurred >> (kBlurLevelBits - 1)) + 1) >> 1);
+    const auto darkness = static_cast<int16_t>(kBandGainOne - darkFade(level));
+    const auto fraction = static_cast<int16_t>(darkness * boostFraction());
+    return static_cast<int16_t>(kBandGainOne - (highlightCut(level) >> kHighlightBits) +
+                                darkness * wholeBoost() + (fraction >> kDarkBoostBits));
+  }
+};
+
+}  // namespace arx
