@@ -11,6 +11,18 @@
 
 namespace arx::FilterGraph {
 
+// out[x] = formula(in[x]...) for the given columns. `Formula` is as below, and is copied so that the compiler
+// knows that no store changes it.
+template <typename Formula, typename Out, typename... In>
+void mapRow(const Formula formula, Range columns, Out* out, const In*... in) {
+  int x = columns.start;
+  if constexpr (kHasNeon && requires { formula.vectorForm(in..., out, x); }) {
+    x += formula.vectorForm((in + x)..., out + x, columns.size());
+  }
+#pragma GCC ivdep  // the output is one of the inputs, or overlaps none
+  for (; x < columns.end; ++x) out[x] = formula(in[x]...);
+}
+
 // `Formula` is a small copyable record of parameters, and its call operator gives the ports their types:
 //   int16_t operator()(uint8_t a, uint8_t b) const;
 // It may add a NEON form, which is called on ARM only and returns how many elements it did:
@@ -44,19 +56,9 @@ class PointwiseNode<Formula, Out (Formula::*)(In...) const> : public Node {
 
   void operator()(Range x) final {
     const auto computeFrom = [&](const Input<In>&... input) {
-      computeRow(formula, mOut.line() + x.start, x.size(), (input.port.line() + x.start)...);
+      mapRow(formula, x, mOut.line(), input.port.line()...);
     };
     std::apply(computeFrom, mInputs);
-  }
-
-  // The formula is a copy, so that the compiler knows that no store changes it.
-  static void computeRow(const Formula formula, Out* out, int count, const In*... in) {
-    int x = 0;
-    if constexpr (kHasNeon && requires { formula.vectorForm(in..., out, count); }) {
-      x = formula.vectorForm(in..., out, count);
-    }
-#pragma GCC ivdep  // the output is one of the inputs, or overlaps none
-    for (; x < count; ++x) out[x] = formula(in[x]...);
   }
 
   std::tuple<Input<In>...> mInputs;
