@@ -1,0 +1,52 @@
+#include "filtergraph/nodes/edge/enhance.h"
+
+namespace arx::FilterGraph {
+namespace {
+
+// The look-ups cannot be vectorised, so the arithmetic on the indices has a loop of its own, which can.
+void lookUpHueFactors(const ChromaLUT& table, const uint8_t* __restrict chroma, Range pairs,
+                      uint16_t* __restrict factors) {
+  for (int k = pairs.start; k < pairs.end; ++k) {
+    factors[k] = static_cast<uint16_t>(nearestChromaCell(chroma[2 * k]) * kChromaLutSide +
+                                       nearestChromaCell(chroma[2 * k + 1]));
+  }
+  for (int k = pairs.start; k < pairs.end; ++k)
+    factors[k] = static_cast<uint16_t>(table[factors[k]] * 0x0101);
+}
+
+// In place: the line has just been written and is still in the cache.
+void addDither(Range x, uint8_t* luma, const uint8_t* dither) {
+  mapRow(DitheredLuma{}, x, luma, luma, dither);
+}
+
+}  // namespace
+
+Status HueFactorReader::initialize() { return allocate(mHueCache, evenCeil(xRange().end) / 2); }
+
+const uint8_t* HueFactorReader::hueFactors() {
+  if (y() % 2 == 0 || linesDone() == 0) {
+    lookUpHueFactors(mHueTable, mChroma.line(), {xRange().start / 2, evenCeil(xRange().end) / 2}, mHueCache);
+  }
+  return reinterpret_cast<const uint8_t*>(mHueCache);
+}
+
+void HueReduce::operator()(Range x) { mapRow(HueReducedEdge{}, x, mOut.line(), mEdge.line(), hueFactors()); }
+
+Enhance::Enhance(std::string name, const ImageDesc& desc, bool dither)
+    : Node(std::move(name), desc), mDither(dither) {}
+
+void Enhance::operator()(Range x) {
+  mapRow(EnhancedLuma{}, x, mOut.line(), mLuma.line(), mEdge.line());
+  if (mDither) addDither(x, mOut.line(), mDitherMap.line());
+}
+
+void MergeHueReduceEnhance::operator()(Range x) {
+  mapRow(EnhancedLumaOfBands{}, x, mOut.line(), mLuma.line(), mMid.line(), mSmall.line(), hueFactors());
+}
+
+void MergeHueReduceEnhanceDither::operator()(Range x) {
+  MergeHueReduceEnhance::operator()(x);
+  addDither(x, mOut.line(), mDitherMap.line());
+}
+
+}  // namespace arx::FilterGraph

@@ -1,0 +1,45 @@
+// What the NEON forms of the edge nodes share. They all compute in eight signed 16-bit lanes.
+#pragma once
+
+#include <arm_neon.h>
+
+#include <cstdint>
+
+#include "image/edge_gains_neon.h"
+
+namespace arx::FilterGraph::neon {
+
+using arx::neon::clampLanes;
+using arx::neon::gainsOf;
+using arx::neon::multiplyRounded;
+
+inline int16x8_t loadGroup(const int16_t* elements) { return vld1q_s16(elements); }
+inline int16x8_t loadGroup(const uint8_t* elements) {
+  return vreinterpretq_s16_u16(vmovl_u8(vld1_u8(elements)));
+}
+
+inline void storeGroup(int16_t* elements, int16x8_t group) { vst1q_s16(elements, group); }
+inline void storeGroup(uint8_t* elements, int16x8_t group) { vst1_u8(elements, vqmovun_s16(group)); }
+
+// out = formula(in...) on whole groups; bytes saturate. Returns how many elements that was.
+template <typename Formula, typename Out, typename... In>
+[[gnu::flatten]] int mapGroups(const Formula formula, int count, Out* out, const In*... in) {
+  int x = 0;
+  for (; x + 8 <= count; x += 8) storeGroup(out + x, formula(loadGroup(in + x)...));
+  return x;
+}
+
+inline int16x8_t meansOfThree(int16x8_t a, int16x8_t b, int16x8_t c) {
+  const auto mean = [](int16x4_t first, int16x4_t second, int16x4_t third) {
+    return vrshrn_n_s32(vmulq_n_s32(vaddw_s16(vaddl_s16(first, second), third), kMeanReciprocal<3>),
+                        kMeanBits);
+  };
+  return vcombine_s16(mean(vget_low_s16(a), vget_low_s16(b), vget_low_s16(c)),
+                      mean(vget_high_s16(a), vget_high_s16(b), vget_high_s16(c)));
+}
+
+inline int16x8_t meansOfFive(int16x8_t a, int16x8_t b, int16x8_t c, int16x8_t d, int16x8_t e) {
+  return vqrdmulhq_n_s16(vaddq_s16(vaddq_s16(vaddq_s16(a, b), vaddq_s16(c, d)), e), kMeanFactor<5>);
+}
+
+}  // namespace arx::FilterGraph::neon
