@@ -15,12 +15,20 @@ namespace arx::FilterGraph {
 // knows that no store changes it.
 template <typename Formula, typename Out, typename... In>
 void mapRow(const Formula formula, Range columns, Out* out, const In*... in) {
-  int x = columns.start;
-  if constexpr (kHasNeon && requires { formula.vectorForm(in..., out, x); }) {
-    x += formula.vectorForm((in + x)..., out + x, columns.size());
-  }
+  const auto map = [&](int x, int end) {
+    if constexpr (kHasNeon && requires { formula.vectorForm(in..., out, x); }) {
+      x += formula.vectorForm((in + x)..., out + x, end - x);
+    }
 #pragma GCC ivdep  // the output is one of the inputs, or overlaps none
-  for (; x < columns.end; ++x) out[x] = formula(in[x]...);
+    for (; x < end; ++x) out[x] = formula(in[x]...);
+  };
+
+  // A row ends with a whole block that overlaps the one before, which is quicker than single columns.
+  constexpr int kBlock = kHasNeon ? 16 : 64 / std::min({sizeof(Out), sizeof(In)...});
+  const bool inPlace = ((static_cast<const void*>(in) == out) || ...);
+  const int rest = inPlace || columns.size() < kBlock ? 0 : columns.size() % kBlock;
+  map(columns.start, columns.end - rest);
+  if (rest > 0) map(columns.end - kBlock, columns.end);
 }
 
 // `Formula` is a small copyable record of parameters, and its call operator gives the ports their types:
