@@ -110,14 +110,19 @@ inline PlaneBuffer<uint8_t> enhanced(ConstPlane<uint8_t> denoised, Signal edge, 
   });
 }
 
+template <size_t kCount>
+std::array<FilterGraph::ShrinkPairs, kCount> pairsOf(const Settings& settings) {
+  std::array<FilterGraph::ShrinkPairs, kCount> pairs;
+  for (size_t k = 0; k < kCount; ++k)
+    pairs[k] = {settings.mThrPairs[k], settings.mSlpPairs[k], settings.mSlnPairs[k]};
+  return pairs;
+}
+
 // What MSNoiseEdgeGraph computes.
 inline PlaneBuffer<uint8_t> noiseAndEdge(ConstNv21 image, ConstPlane<uint8_t> dither,
                                          const Settings& settings) {
   const ConstPlane<uint8_t> motionMap = settings.mMotionMap;
-  std::array<FilterGraph::ShrinkPairs, 3> pairs;
-  for (int k = 0; k < 3; ++k)
-    pairs[k] = {settings.mThrPairs[k], settings.mSlpPairs[k], settings.mSlnPairs[k]};
-  const ModelDenoised denoised = modelWaveletDenoiser(image.luma, motionMap, pairs);
+  const ModelDenoised denoised = modelWaveletDenoiser(image.luma, motionMap, pairsOf<3>(settings));
 
   const Signals signals = signalsOf(denoised.luma);
   const ModelPlane brightness =

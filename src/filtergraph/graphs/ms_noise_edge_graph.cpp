@@ -59,7 +59,7 @@ void MSNoiseEdgeGraph::define(Rect tile) {
   addGainChains(desc);
   addTotalGainParams<MotionParam>(desc, "TotalGainM", "TotalGainS");
   addEdgeSignals(desc);
-  addEnhance(desc);
+  addEnhance(desc, desc);
   addHueReduction(desc, "Merge");
   addOutputEdge<uint8_t>(desc, kTagEnhancedLuma, "Enhance");
 
@@ -136,9 +136,10 @@ void MSNoiseEdgeGraph::addHueReduction(const ImageDesc& desc, const std::string&
   addEdge<int16_t>(desc, kTagReducedEdge, "HueReduce", "Enhance");
 }
 
-void MSNoiseEdgeGraph::addEnhance(const ImageDesc& desc) {
-  addNode<Enhance>("Enhance", desc, mDitherMap != nullptr);
-  if (mDitherMap) addInputEdge<uint8_t>(desc, kTagDitherMap, "Enhance");
+Node* MSNoiseEdgeGraph::addEnhance(const ImageDesc& desc, const ImageDesc& out) {
+  Node* enhance = addNode<Enhance>("Enhance", desc, out, mDitherMap != nullptr);
+  if (mDitherMap) addInputEdge<uint8_t>(desc, kTagDitherMap, enhance);
+  return enhance;
 }
 
 }  // namespace arx::FilterGraph

@@ -74,8 +74,8 @@ class MSNoiseEdgeGraph : public Graph {
   void addHueReduction(const ImageDesc& desc, const std::string& producer);
 
   // "Enhance" with its dither input. The caller gives it the denoised luma and the edge, and takes its
-  // output.
-  void addEnhance(const ImageDesc& desc);
+  // output, which has the geometry `out`.
+  Node* addEnhance(const ImageDesc& desc, const ImageDesc& out);
 
  private:
   PerDetailBand<HaloLimit> haloLimits() const;

@@ -32,12 +32,13 @@ const uint8_t* HueFactorReader::hueFactors() {
 
 void HueReduce::operator()(Range x) { mapRow(HueReducedEdge{}, x, mOut.line(), mEdge.line(), hueFactors()); }
 
-Enhance::Enhance(std::string name, const ImageDesc& desc, bool dither)
-    : Node(std::move(name), desc), mDither(dither) {}
+Enhance::Enhance(std::string name, const ImageDesc& in, const ImageDesc& out, bool dither)
+    : WindowedNode(std::move(name), in, out), mDither(dither) {}
 
 void Enhance::operator()(Range x) {
-  mapRow(EnhancedLuma{}, x, mOut.line(), mLuma.line(), mEdge.line());
-  if (mDither) addDither(x, mOut.line(), mDitherMap.line());
+  const Range all{0, x.size()};
+  mapRow(EnhancedLuma{}, all, firstOf(mOut), firstOf(mLuma), firstOf(mEdge));
+  if (mDither) addDither(all, firstOf(mOut), firstOf(mDitherMap));
 }
 
 void MergeHueReduceEnhance::operator()(Range x) {

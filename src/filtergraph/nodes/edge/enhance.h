@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "filtergraph/nodes/edge/windowed_node.h"
 #include "filtergraph/nodes/multi_scale_tags.h"
 #include "filtergraph/pointwise_node.h"
 #include "image/chroma_lut.h"
@@ -92,20 +93,24 @@ class HueReduce final : public HueFactorReader {
   OutputPort<int16_t> mOut{this};
 };
 
-// Without `dither` it ignores the dither map.
-class Enhance final : public Node {
+// Without `dither` it ignores the dither map. With `out` it writes its tile into an output window.
+class Enhance final : public WindowedNode {
  public:
-  Enhance(std::string name, const ImageDesc& desc, bool dither);
+  Enhance(std::string name, const ImageDesc& in, const ImageDesc& out, bool dither);
+  Enhance(std::string name, const ImageDesc& desc, bool dither)
+      : Enhance(std::move(name), desc, desc, dither) {}
 
  private:
   void operator()(Range x) override;
 
   const bool mDither;
-  InputPort<uint8_t> mLuma{this, kTagDenoisedLuma};
-  InputPort<uint8_t> mDitherMap{this, mDither ? kTagDitherMap : ifPresent(kTagDitherMap)};
-  InputPort<int16_t> mEdge{this, kTagReducedEdge};
+  InputPort<uint8_t> mLuma{this, kTagDenoisedLuma, Sampling::mapped()};
+  InputPort<uint8_t> mDitherMap{this, mDither ? kTagDitherMap : ifPresent(kTagDitherMap), Sampling::mapped()};
+  InputPort<int16_t> mEdge{this, kTagReducedEdge, Sampling::mapped()};
   OutputPort<uint8_t> mOut{this};
 };
+
+using EnhanceFOV = Enhance;
 
 // Merge, HueReduce and Enhance without dither.
 class MergeHueReduceEnhance : public HueFactorReader {

@@ -8,11 +8,6 @@ constexpr auto kMergeLanes = [](int16x8_t m, int16x8_t s) {
   return neon::clampLanes(vqaddq_s16(m, s), -kMaxEdge, kMaxEdge);
 };
 
-constexpr auto kHueReduceLanes = [](int16x8_t edges, int16x8_t hueFactors) {
-  return vrshrq_n_s16(vmulq_s16(edges, vminq_s16(hueFactors, vdupq_n_s16(kChromaLutNeutral))),
-                      kChromaLutBits);
-};
-
 }  // namespace
 
 int MergedEdge::vectorForm(const int16_t* m, const int16_t* s, int16_t* out, int count) const {
@@ -21,7 +16,8 @@ int MergedEdge::vectorForm(const int16_t* m, const int16_t* s, int16_t* out, int
 
 int HueReducedEdge::vectorForm(const int16_t* edges, const uint8_t* hueFactors, int16_t* out,
                                int count) const {
-  return neon::mapGroups(kHueReduceLanes, count, out, edges, hueFactors);
+  return neon::mapGroups([](auto... lanes) { return neon::hueReduced(lanes...); }, count, out, edges,
+                         hueFactors);
 }
 
 int EnhancedLuma::vectorForm(const uint8_t* luma, const int16_t* edges, uint8_t* out, int count) const {
@@ -31,7 +27,7 @@ int EnhancedLuma::vectorForm(const uint8_t* luma, const int16_t* edges, uint8_t*
 int EnhancedLumaOfBands::vectorForm(const uint8_t* luma, const int16_t* m, const int16_t* s,
                                     const uint8_t* hueFactors, uint8_t* out, int count) const {
   const auto enhance = [](int16x8_t levels, int16x8_t medium, int16x8_t fine, int16x8_t factors) {
-    return vaddq_s16(levels, kHueReduceLanes(kMergeLanes(medium, fine), factors));
+    return vaddq_s16(levels, neon::hueReduced(kMergeLanes(medium, fine), factors));
   };
   return neon::mapGroups(enhance, count, out, luma, m, s, hueFactors);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "image/chroma_lut.h"
 #include "image/edge_gains_neon.h"
 
 namespace arx::FilterGraph::neon {
@@ -40,6 +41,11 @@ inline int16x8_t meansOfThree(int16x8_t a, int16x8_t b, int16x8_t c) {
 
 inline int16x8_t meansOfFive(int16x8_t a, int16x8_t b, int16x8_t c, int16x8_t d, int16x8_t e) {
   return vqrdmulhq_n_s16(vaddq_s16(vaddq_s16(vaddq_s16(a, b), vaddq_s16(c, d)), e), kMeanFactor<5>);
+}
+
+inline int16x8_t hueReduced(int16x8_t edges, int16x8_t hueFactors) {
+  return vrshrq_n_s16(vmulq_s16(edges, vminq_s16(hueFactors, vdupq_n_s16(kChromaLutNeutral))),
+                      kChromaLutBits);
 }
 
 }  // namespace arx::FilterGraph::neon

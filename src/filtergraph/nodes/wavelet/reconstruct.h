@@ -129,4 +129,17 @@ struct DownshiftFormula {
 // A detail plane of scale 16 as an edge signal of scale 4.
 using ReconstructDownshift = PointwiseNode<DownshiftFormula>;
 
+// The last ReconstructLPF of the M plane and its ReconstructDownshift, with the outputs of both.
+class EdgeM final : public CornerNode {
+ public:
+  EdgeM(std::string name, const ImageDesc& desc) : CornerNode(std::move(name), desc, {1, 0, 1, 0}) {}
+
+ private:
+  void compute(Range x) override { meanAndEdgeRow(corners(mIn), mOutLPF.line(), mOutEdgeM.line(), x); }
+
+  InputPort<int16_t> mIn{this, kTagDetailM};
+  OutputPort<int16_t> mOutLPF{this, kTagDetailM};
+  OutputPort<int16_t> mOutEdgeM{this, kTagEdgeM};
+};
+
 }  // namespace arx::FilterGraph

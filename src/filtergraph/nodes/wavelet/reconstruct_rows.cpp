@@ -39,6 +39,15 @@ void cornerSumRow(Corners<int16_t> in, int16_t* __restrict out, Range columns) {
     out[x] = static_cast<int16_t>(addAndShift<kAddend, kShift>(in.at<Sum>(x).sum()));
 }
 
+void meanAndEdgeRow(Corners<int16_t> in, int16_t* __restrict means, int16_t* __restrict edges,
+                    Range columns) {
+  if constexpr (kHasNeon) columns.start = neon::meanAndEdgeRow(in, means, edges, columns);
+  for (int x = columns.start; x < columns.end; ++x) {
+    means[x] = roundedQuarter(in.at(x).sum());
+    edges[x] = roundedQuarter(means[x]);
+  }
+}
+
 template void detailRow<0, 0>(DetailCorners, DetailRange, int16_t*, Range);
 template void detailRow<2, 2>(DetailCorners, DetailRange, int16_t*, Range);
 template void cornerSumRow<int16_t, 2, 2>(Corners<int16_t>, int16_t*, Range);

@@ -30,6 +30,9 @@ void coarseDetailRow(DetailCorners in, DetailRange range, int16_t* out, Range co
 template <typename Sum, int kAddend, int kShift>
 void cornerSumRow(Corners<int16_t> in, int16_t* out, Range columns);
 
+// The rounded mean of a detail plane's corners, and a rounded quarter of that.
+void meanAndEdgeRow(Corners<int16_t> in, int16_t* means, int16_t* edges, Range columns);
+
 // For DetailRange::kNatural. They return the column reached.
 namespace neon {
 template <int kAddend, int kShift>
@@ -37,6 +40,7 @@ int detailRow(DetailCorners in, int16_t* out, Range columns);
 int coarseDetailRow(DetailCorners in, int16_t* out, Range columns);
 template <typename Sum, int kAddend, int kShift>
 int cornerSumRow(Corners<int16_t> in, int16_t* out, Range columns);
+int meanAndEdgeRow(Corners<int16_t> in, int16_t* means, int16_t* edges, Range columns);
 }  // namespace neon
 
 }  // namespace arx::FilterGraph

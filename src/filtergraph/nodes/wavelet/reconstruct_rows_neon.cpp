@@ -57,6 +57,14 @@ int cornerSumRow(Corners<int16_t> in, int16_t* out, Range columns) {
                      [in](int x) { return addAndShiftLanes<Sum, kAddend, kShift>(cornersAt(in, x).sum()); });
 }
 
+int meanAndEdgeRow(Corners<int16_t> in, int16_t* means, int16_t* edges, Range columns) {
+  return storeGroups(edges, columns, [in, means](int x) {
+    const uint16x8_t mean = addAndShiftLanes<int16_t, 2, 2>(cornersAt(in, x).sum());
+    vst1q_s16(means + x, signedLanes(mean));
+    return addAndShiftLanes<int16_t, 2, 2>(mean);
+  });
+}
+
 template int detailRow<0, 0>(DetailCorners, int16_t*, Range);
 template int detailRow<2, 2>(DetailCorners, int16_t*, Range);
 template int cornerSumRow<int16_t, 2, 2>(Corners<int16_t>, int16_t*, Range);
