@@ -80,7 +80,8 @@ void Haar_filter_horizontal_loop_average(HaarRow row) {
   });
 }
 
-void HaarNSF(ConstPlane<uint8_t> source, Rect region, Plane<uint8_t> destination, const HaarParams& params) {
+void HaarNSF(ConstPlane<uint8_t> source, Rect region, Plane<uint8_t> destination,
+             const HaarShrinkage& params) {
   if (region.empty()) return;
   const int16_t threshold = lane(std::clamp(params.threshold, 0, kAboveEveryHaarDetail));
   const int16_t strength = lane(std::clamp(params.strength, 0, kHaarFullStrength));

@@ -15,7 +15,7 @@ inline constexpr int kHaarPlainShrink = 1;   // the mode that subtracts the thre
 inline constexpr int kHaarStrengthBits = 5;  // strengths are in 32nds
 
 // A value outside its range counts as the nearest one inside.
-struct HaarParams {
+struct HaarShrinkage {
   int threshold = 0;  // 0 or more, at the details' scale of four times a pixel; 0 changes nothing
   int strength = 0;   // soft mode: the part of a detail below the threshold that is kept, 0 to 32
   int mode = kHaarPlainShrink;
@@ -23,7 +23,8 @@ struct HaarParams {
 
 // Filters `region` of `source` into `destination`, which has the region's size and is another plane. Reads
 // one column and row beyond the region, where the source has them.
-void HaarNSF(ConstPlane<uint8_t> source, Rect region, Plane<uint8_t> destination, const HaarParams& params);
+void HaarNSF(ConstPlane<uint8_t> source, Rect region, Plane<uint8_t> destination,
+             const HaarShrinkage& params);
 
 // The row kernels write `count` pixels and read count + 1 of the row and of the row `nextRow` bytes further.
 struct HaarRow {

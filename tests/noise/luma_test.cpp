@@ -46,7 +46,7 @@ TEST(Dither, RoundsThenLimitsThenSaturates) {
   }
 }
 
-PlaneBuffer<uint8_t> haarOf(ConstPlane<uint8_t> source, Rect region, HaarParams params) {
+PlaneBuffer<uint8_t> haarOf(ConstPlane<uint8_t> source, Rect region, HaarShrinkage params) {
   auto filtered = flatPlane(region.size(), 0);
   HaarNSF(source, region, filtered, params);
   return filtered;
@@ -55,8 +55,8 @@ PlaneBuffer<uint8_t> haarOf(ConstPlane<uint8_t> source, Rect region, HaarParams 
 TEST(Haar, EqualsTheModelInAnyRegion) {
   for (const Size size : {Size{1, 1}, Size{2, 5}, Size{16, 3}, Size{17, 4}, Size{131, 9}}) {
     const auto source = randomPlane(size, 3);
-    for (const HaarParams params :
-         {HaarParams{40, 9, 1}, {150, 11, 0}, {33, 0, 2}, {70000, 31, 0}, {70000, 0, 1}}) {
+    for (const HaarShrinkage params :
+         {HaarShrinkage{40, 9, 1}, {150, 11, 0}, {33, 0, 2}, {70000, 31, 0}, {70000, 0, 1}}) {
       const auto expected = modelHaar(source, params.threshold, params.strength, params.mode);
       for (const Rect region : {source.bounds(), Rect{size.width / 5, size.height / 3, size.width / 2, 1}}) {
         EXPECT_TRUE(samePlane(haarOf(source, region, params), expected.window(region))) << params.threshold;
@@ -67,7 +67,7 @@ TEST(Haar, EqualsTheModelInAnyRegion) {
 
 TEST(Haar, WithoutShrinkageChangesNothing) {
   const auto source = randomPlane({50, 6}, 4);
-  for (const HaarParams params : {HaarParams{0, 0, 1}, {0, 7, 0}, {90, 32, 0}}) {
+  for (const HaarShrinkage params : {HaarShrinkage{0, 0, 1}, {0, 7, 0}, {90, 32, 0}}) {
     EXPECT_TRUE(samePlane(haarOf(source, source.bounds(), params), source));
   }
 }
