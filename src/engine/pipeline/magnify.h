@@ -1,0 +1,22 @@
+// Magnifies an NV21 image: luma by separable Catmull-Rom convolution, chroma bilinearly.
+//
+// Output pixel 0 lies on the crop's first pixel. Positions are rounded to 1/32 pixel and kept where all four
+// taps are inside the source, so its outermost pixel on the left and top, and two on the right and bottom,
+// are never sampled at their centres.
+#pragma once
+
+#include "image/plane.h"
+#include "platform/status.h"
+
+namespace arx {
+
+inline constexpr int kMaxMagnifiedWidth = 8192;
+
+// `source` has even sides of at least 4. `destination` is no smaller than `crop` either way.
+Status Interp4_process(ConstNv21 source, Rect crop, Nv21 destination);
+
+// One band of that: `rows` luma rows from `firstRow`, and the chroma rows from half its start to half its
+// end. It allocates nothing.
+void NV12_Interp4_Interpolate(ConstNv21 source, Rect crop, Nv21 destination, int firstRow, int rows);
+
+}  // namespace arx

@@ -1,0 +1,129 @@
+#include "engine/pipeline/interpolator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "image/fixed_point.h"
+#include "support/planes.h"
+#include "support/status.h"
+
+namespace arx::test {
+namespace {
+
+arx_vexa_buffer_t recordOf(Nv21 image, Rect crop = {}) {
+  arx_vexa_buffer_t record;
+  record.width = image.luma.width;
+  record.height = image.luma.height;
+  record.setCrop(crop.empty() ? image.luma.bounds() : crop);
+  record.data = image.luma.data;
+  return record;
+}
+
+Nv21Buffer interpolate(Nv21 source, Size size, Rect crop = {}) {
+  Nv21Buffer output = flatImage(size, 1, 1, 1);
+  EXPECT_OK(arx_vexa_interpolator(recordOf(source, crop), recordOf(output)));
+  return output;
+}
+
+std::array<int, 4> cubicWeights(int phase) {
+  const double t = phase / 32.0, t2 = t * t, t3 = t2 * t;
+  const auto q12 = [](double twice) { return static_cast<int>(std::round(twice * 2048)); };
+  return {q12(-t3 + 2 * t2 - t), q12(3 * t3 - 5 * t2 + 2), q12(-3 * t3 + 4 * t2 + t), q12(t3 - t2)};
+}
+
+int modelPosition(int index, int cropStart, int cropLength, int sourceLength, int outputLength) {
+  const float ratio = static_cast<float>(outputLength) / static_cast<float>(cropLength);
+  const auto step = static_cast<int64_t>(1.0 / ratio * 262144 + 0.5);
+  const int64_t position = (cropStart * int64_t{262144} + index * step + 4096) >> 13;
+  return static_cast<int>(std::clamp<int64_t>(position, 32, 32 * sourceLength - 65));
+}
+
+TEST(Interpolator, MagnifiesAsThePerPixelFormulaDoes) {
+  EXPECT_EQ(cubicWeights(2), (std::array{-113, 4058, 159, -8}));
+  const struct {
+    Size source;
+    Rect crop;
+    Size output;
+  } cases[] = {
+      {{96, 20}, {0, 0, 96, 20}, {192, 40}},
+      {{200, 24}, {0, 0, 200, 24}, {201, 24}},  // hardly magnified: a group spans all the bytes of a lookup
+      {{160, 40}, {30, 6, 100, 28}, {263, 75}},
+      {{8, 4}, {0, 0, 8, 4}, {130, 67}},
+      {{9000, 4}, {8800, 0, 200, 4}, {300, 6}},  // positions beyond 32 bits
+  };
+  for (const auto& [size, crop, outputSize] : cases) {
+    SCOPED_TRACE(testing::Message() << crop << " to " << outputSize);
+    const Nv21Buffer source = randomImage(size, 5);
+    const auto column = [&](int x) {
+      return modelPosition(x, crop.left, crop.width, size.width, outputSize.width);
+    };
+    const auto row = [&](int y) {
+      return modelPosition(y, crop.top, crop.height, size.height, outputSize.height);
+    };
+
+    const auto luma = makePlane(outputSize, [&](int x, int y) {
+      const int u = column(x), v = row(y);
+      const std::array across = cubicWeights(u % 32), down = cubicWeights(v % 32);
+      int sum = 0;
+      for (int j = 0; j < 4; ++j) {
+        int line = 0;
+        for (int i = 0; i < 4; ++i) line += across[i] * source.luma.at(u / 32 - 1 + i, v / 32 - 1 + j);
+        sum += down[j] * ((line + 128) >> 8);
+      }
+      return std::clamp((sum + 32768) >> 16, 0, 255);
+    });
+    const auto chroma = makePlane(Nv21::chromaSize(outputSize), [&](int x, int y) {
+      const int u = column(x & ~1), v = row(2 * y), left = u / 64 * 2 + x % 2;
+      const auto mix = [](int from, int to, int at) {
+        return (from * (64 - at % 64) + to * (at % 64) + 32) >> 6;
+      };
+      const auto line = [&](int r) {
+        return mix(source.chroma.at(left, r), source.chroma.at(left + 2, r), u);
+      };
+      return mix(line(v / 64), line(v / 64 + 1), v);
+    });
+    EXPECT_TRUE(sameImage(interpolate(source, outputSize, crop), {luma, chroma}));
+  }
+}
+
+TEST(Interpolator, CopiesACropOfTheOutputsSize) {
+  const Nv21Buffer source = randomImage({80, 74}, 1);
+  const Rect crop{6, 4, 64, 66};
+  EXPECT_TRUE(sameImage(interpolate(source, crop.size(), crop), source.window(crop)));
+}
+
+TEST(Interpolator, FillsEveryByteOfAnyOutputWithAFlatSource) {
+  const Nv21Buffer source = flatImage({400, 120}, 77, 200, 31);
+  for (const Size size : {Size{399, 119}, {400, 121}, {401, 119}, {65, 300}, {900, 65}, {3, 2}}) {
+    EXPECT_TRUE(sameImage(interpolate(source, size), flatImage(size, 77, 200, 31))) << size;
+  }
+}
+
+TEST(Interpolator, ReducesWithoutAliasingOrShifting) {
+  // A ramp under a checkerboard: the board must vanish, and the ramp stay where it is.
+  Nv21Buffer source = flatImage({200, 100}, 0);
+  const auto ramp = [](double x, double y) { return 40 + x / 2 + y / 2; };
+  copyPlane(makePlane({200, 100}, [&](int x, int y) { return ramp(x, y) + 0.25 + ((x + y) % 2 ? 35 : -35); }),
+            source.luma);
+  copyPlane(makePlane({200, 50}, [](int x, int) { return x % 2 ? 250 - x / 2 : 20 + x / 2; }), source.chroma);
+
+  for (const Size size : {Size{100, 50}, {74, 38}, {30, 22}}) {
+    const double stepX = 200.0 / size.width, stepY = 100.0 / size.height;
+    const auto luma = makePlane(size, [&](int x, int y) {
+      return std::lround(ramp((x + 0.5) * stepX - 0.5, (y + 0.5) * stepY - 0.5));
+    });
+    const auto chroma = makePlane(Nv21::chromaSize(size), [&](int x, int) {
+      const long pair = std::lround((x / 2 + 0.5) * stepX - 0.5);
+      return x % 2 ? 250 - pair : 20 + pair;
+    });
+    const Rect inner{2, 2, size.width - 4, size.height - 4};
+    EXPECT_TRUE(sameImage(interpolate(source, size).window(inner), Nv21{luma, chroma}.window(inner), 1))
+        << size;
+  }
+}
+
+}  // namespace
+}  // namespace arx::test

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <span>
+
+#include "engine/fusion_grid.h"
+#include "engine/pipeline/context.h"
+#include "engine/pipeline/core_fusion.h"
+#include "engine/pipeline/feature_track.h"
+#include "engine/pipeline/postprocess.h"
+#include "engine/pipeline/preprocess.h"
+#include "engine/pipeline/reference.h"
+#include "engine/pipeline/strip_bodies.h"
+#include "support/planes.h"
+#include "support/scene.h"
+#include "support/status.h"
+
+namespace arx::test {
+namespace {
+
+arx_vexa_buffer_t frameRecord(Size size, Rect crop, float zoom = 2, uint8_t* data = nullptr) {
+  arx_vexa_buffer_t frame;
+  frame.width = size.width;
+  frame.height = size.height;
+  frame.setCrop(crop);
+  frame.zoom = zoom;
+  frame.iso = 400;
+  frame.data = data;
+  return frame;
+}
+
+// A context for two frames that show the same image, the second being the reference.
+struct Pipeline {
+  Pipeline(Nv21 image, Rect crop, PipelineVersion version = PipelineVersion::kFirst)
+      : frame(frameRecord(image.size(), crop, 2, image.luma.data)) {
+    params.frames = {&frame, &frame};
+    params.count = 2;
+    params.reference = 1;
+    EXPECT_OK(arx_vexa_pre_init(params, 4, version, ctx));
+    ctx->tuning = {};  // every filter off
+  }
+
+  void init() {
+    const FusionGrid grid = planFusionGrid(frame, 1.5f);
+    params.scale = grid.scale;
+    ASSERT_OK(fused.allocate(grid.size));
+    ASSERT_OK(arx_vexa_init(params, {.out = &fused.record}, *ctx));
+  }
+
+  arx_vexa_buffer_t frame;
+  arx_vexa_sr_params_t params;
+  FusedImage fused;
+  std::unique_ptr<arx_vexa_private_t> ctx;
+};
+
+TEST(FusionGrid, FollowsTheSmallerOfZoomAndIntermediateScale) {
+  const FusionGrid zoomed = planFusionGrid(frameRecord({2224, 1680}, {112, 90, 2000, 1500}), 1.5f);
+  EXPECT_EQ(zoomed.scale, 32.0f / 21);
+  EXPECT_EQ(zoomed.size, (Size{3040, 2284}));
+  EXPECT_EQ(zoomed.covered, (Rect{112, 90, 1996, 1498}));
+  EXPECT_EQ(planFusionGrid(frameRecord({400, 300}, {0, 0, 400, 300}, 1), 1.5f).size, (Size{400, 300}));
+  EXPECT_EQ(planFusionGrid(frameRecord({400, 300}, {0, 0, 268, 200}, 1.5f), 1.5f).scale, 32.0f / 22);
+}
+
+TEST(Context, DigitalGainRisesAsTheSceneDarkens) {
+  const arx_vexa_dgain_params_t dgain{.startbv = 2, .endbv = -2, .minGain = 128, .maxGain = 384};
+  EXPECT_EQ(getDGain(799, -5, 800, dgain), 0);
+  EXPECT_EQ(getDGain(800, 100, 800, dgain), 1);
+  EXPECT_EQ(getDGain(800, 1, 800, dgain), 1.5);
+  EXPECT_EQ(getDGain(800, -2, 800, dgain), 3);
+}
+
+TEST(Context, MarginIsTheCropOriginOnTheGrid) {
+  const Nv21Buffer image = flatImage({192, 162}, 0);
+  Pipeline tiny(image, {86, 72, 20, 16});
+  tiny.init();
+  EXPECT_EQ(tiny.ctx->margin, (Point{132, 110}));
+  EXPECT_EQ(tiny.ctx->border, 0);
+
+  const Nv21Buffer wideImage = flatImage({5312, 8}, 0);
+  EXPECT_EQ(Pipeline(wideImage, {0, 0, 16, 8}).ctx->crop.crop_top, 0);
+  EXPECT_EQ(Pipeline(wideImage, {0, 4, 16, 4}).ctx->crop.crop_top, 2);
+}
+
+TEST(PreProcess, FilterWindowIsEvenAndInsideTheFrame) {
+  EXPECT_EQ(filterWindowOf(frameRecord({4000, 3000}, {200, 100, 100, 60})), (Rect{194, 94, 112, 72}));
+  EXPECT_EQ(filterWindowOf(frameRecord({4000, 3000}, {200, 100, 102, 62})), (Rect{194, 94, 112, 72}));
+  EXPECT_EQ(filterWindowOf(frameRecord({110, 70}, {10, 10, 100, 60})), (Rect{0, 0, 110, 70}));
+  EXPECT_EQ(filterWindowOf(frameRecord({120, 80}, {20, 20, 100, 60})), (Rect{8, 8, 112, 72}));
+}
+
+TEST(PreProcess, CopiesWhatNoFilterWrites) {
+  const Nv21Buffer image = randomImage({160, 120}, 1);
+  Pipeline pipeline(image, {40, 30, 82, 62});
+  pipeline.ctx->tuning.pre_proc_cnf = {.ref_enable = 1, .non_ref_enable = 1};  // on, with nothing to do
+  pipeline.ctx->tuning.haar = {.enable = 1, .thr = 0, .thr_ref = 40, .mode = 1};
+  ASSERT_OK(arx_vexa_sr_preprocess(pipeline.params, *pipeline.ctx));
+  EXPECT_TRUE(sameImage(pipeline.ctx->frames[0], image));
+  EXPECT_TRUE(samePlane(pipeline.ctx->frames[1].chroma, image.chroma));
+  EXPECT_FALSE(samePlane(pipeline.ctx->frames[1].luma, image.luma));
+}
+
+TEST(PreProcess, SkinMedianFindsItsFaceInTheWindowAndSparesTheFrame) {
+  Nv21Buffer image = flatImage({640, 400}, 140, 155, 108);
+  const Point speck{500, 300};
+  image.luma.at(speck.x, speck.y) = 200;
+  Pipeline pipeline(image, {400, 220, 198, 150});
+  pipeline.frame.faces = {1, {{{380, 200, 240, 190}}}};
+  pipeline.ctx->tuning.swt_filter = {.enable = 1, .filter_level = 2};
+  pipeline.ctx->tuning.skin_median = {1, {10, 255, 255}};  // in faces only
+  ASSERT_OK(arx_vexa_sr_preprocess(pipeline.params, *pipeline.ctx));
+  EXPECT_EQ(pipeline.ctx->frames[0].luma.at(speck.x, speck.y), 140);
+  EXPECT_EQ(image.luma.at(speck.x, speck.y), 200);
+}
+
+TEST(FeatureTrack, LeavesOutTheCornersOnFaces) {
+  const Nv21Buffer image = Scene({240, 180}).shoot();
+  arx_vexa_buffer_t frame = frameRecord(image.size(), {}, 1, image.luma.data);
+  const auto cornersOf = [&] {
+    TrackingState tracker;
+    arx_vexa_corners_t corners;
+    EXPECT_OK(arx_vexa_feature_track({frame, true}, tracker, corners));
+    return corners;
+  };
+  const arx_vexa_corners_t all = cornersOf();
+  ASSERT_GT(all.count, 20);
+
+  // The first corner lies on this face's right and bottom edge.
+  frame.faces = {1, {{{static_cast<int>(all.points[0].x) - 2, static_cast<int>(all.points[0].y) - 2, 2, 2}}}};
+  const arx_vexa_corners_t rest = cornersOf();
+  EXPECT_EQ(rest.count, all.count - 1);
+  EXPECT_EQ(rest.points[0], all.points[1]);
+}
+
+TEST(CoreFusion, NoisePartnerIsAlwaysAValidFrame) {
+  EXPECT_EQ(chooseNoisePartner({1, 1, 1, 1, 1}, 5, 2), 0);
+  EXPECT_EQ(chooseNoisePartner({0, 1, 1, 1, 1}, 5, 2), 4);
+  EXPECT_EQ(chooseNoisePartner({0, 0, 1, 1, 0}, 5, 2), 3);
+  EXPECT_EQ(chooseNoisePartner({1, 0, 1, 0}, 4, 2), 0);
+  EXPECT_EQ(chooseNoisePartner({0, 0, 1, 0, 0, 0, 1, 1}, 8, 2), 6);
+  EXPECT_EQ(chooseNoisePartner({0, 0, 1}, 3, 2), std::nullopt);
+}
+
+TEST(CoreFusion, IndependentStripsGiveTheWeightsOfTheWholeMap) {
+  const Nv21Buffer image = Scene({240, 80}).shoot();
+  Pipeline pipeline(image, image.luma.bounds());
+  arx_vexa_private_t& ctx = *pipeline.ctx;
+  arx_vexa_sr_result_t result;
+  ASSERT_OK(arx_vexa_sr_preprocess(pipeline.params, ctx));
+  pipeline.init();
+  ASSERT_OK(arx_vexa_sr_reference(result, ctx));
+  ctx.noise.noise_weights = {4096, 4096, 4096};
+  ctx.tuning.noise_level = 17;
+
+  vkt_accumulate_wrapper({image, ctx.out_data, ctx.gridMapping({.tx = 3 * kPositionOne})});
+  vkt_measureFrameError_wrapper({ctx.out_data, ctx.error_maps[0]}, ctx);
+  vkt_errorFilter_thread(ctx.error_maps[0], ctx, {});
+  vkt_computeBlendWeight_thread(ctx, {});
+  const auto whole = copyOf(ctx.weight_map.view());
+  const auto [least, most] = std::ranges::minmax(std::span(whole.data, ctx.map.area()));
+  ASSERT_LT(least, most);
+
+  fillPlane(ctx.weight_map.view(), 1);
+  ASSERT_OK(vkt_create_threads_and_wait(
+      3, [&](vexa_pthread_arg_t thread) { return vkt_smartfusion_thread(ctx.out_data, ctx, thread); }));
+  EXPECT_TRUE(samePlane(ctx.weight_map, whole));
+}
+
+TEST(PostProcess, LeavesTheLumaToTheMultiScaleFilterOnlyWhereThereIsOne) {
+  const Nv21Buffer image = flatImage({64, 48}, 0);
+  for (const PipelineVersion version : {PipelineVersion::kFirst, PipelineVersion::kSecond}) {
+    Pipeline pipeline(image, image.luma.bounds(), version);
+    arx_vexa_private_t& ctx = *pipeline.ctx;
+    ctx.tuning.enf_postproc_y.enable = 1;
+    pipeline.init();
+    const Size size = ctx.out_data.size();
+    copyImage(flatImage(size, 90, 100, 110), ctx.plane_a);
+    copyImage(flatImage(size, 1, 1, 1), ctx.out_data);
+    ASSERT_OK(arx_vexa_post(ctx));
+    const bool isFirst = version == PipelineVersion::kFirst;
+    EXPECT_TRUE(sameImage(ctx.out_data, flatImage(size, isFirst ? 90 : 1, 100, 110)));
+    EXPECT_EQ(ctx.plane_b.size(), isFirst ? Size{} : size);
+  }
+}
+
+}  // namespace
+}  // namespace arx::test
