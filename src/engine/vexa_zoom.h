@@ -49,6 +49,13 @@ class ARXVexaZoom {
   // Opens the input. `debugInfo` is for the engines that fill it.
   virtual Status start(const start_params& params, VexaDebugInfo* debugInfo);
 
+  // Calls `access` with the engine's lock held. It is the way to the debug record while the burst runs.
+  template <typename Access>
+  auto withLock(Access access) {
+    const Mutex::Autolock lock(mLock);
+    return access();
+  }
+
   // The board may be changed until the first frame is added.
   int targetBoard() const { return mTargetBoard; }
   void setTargetBoard(int board) { mTargetBoard = board; }

@@ -23,7 +23,9 @@ class VexaInstance {
   // Adds all announced frames, without copying them, and processes them.
   Status processInPlace(const __srimage* const* inputs, const __srimage* output, __srinfo info);
 
-  const VexaDebugInfo& debugRecord() const { return debug; }
+  VexaDebugInfo debugRecord() const {
+    return engine->withLock([this] { return debug; });
+  }
 
  private:
   enum class State { kReady = 1, kProcessing = 2 };

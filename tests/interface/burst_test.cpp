@@ -152,23 +152,8 @@ TEST_F(FirstGeneration, ReleaseWorksAtAnyPoint) {
 }
 
 TEST_F(FirstGeneration, AFailedAllocationOrThreadStartIsReportedOrHarmless) {
-  const Burst burst = shootBurst(scene(), {.count = 4});
-  const Nv21Buffer expected = fuse(burst, kUnzoomed);
-  const LogCapture quiet;
-  for (const Resource resource : {Resource::kMemory, Resource::kThread}) {
-    int failures = 0;
-    for (int nth = 1;; nth += kHasNeon ? 37 : 7) {  // a sample, and a thinner one under emulation
-      const Nv21Buffer output = flatImage(expected.size(), 1);
-      const ScopedFailure failure(resource, nth);
-      if (fuseInto(output, burst, kUnzoomed) != TARNIK_OK) {
-        ++failures;
-      } else {
-        EXPECT_TRUE(sameImage(output, expected)) << "request " << nth;
-      }
-      if (!failure.happened()) break;
-    }
-    EXPECT_GT(failures, 0);
-  }
+  // A sample, and a thinner one under emulation.
+  expectShortagesReportedOrHarmless(shootBurst(scene(), {.count = 4}), kUnzoomed, kHasNeon ? 37 : 7);
 }
 
 TEST_F(FirstGeneration, IntermediateScaleComesFromTheEnvironmentIfItIsSane) {

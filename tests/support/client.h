@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/environment.h"
 #include "support/planes.h"
 #include "support/scene.h"
+#include "support/status.h"
 #include "tarnik/tarnik.h"
 
 namespace arx::test {
@@ -74,6 +76,26 @@ inline Nv21Buffer fuse(const Burst& burst, const Shot& shot = {}, VexaDebugInfo*
   Nv21Buffer output = flatImage(burst.frames[0].size(), 1, 1, 1);
   EXPECT_EQ(fuseInto(output, burst, shot, record), TARNIK_OK);
   return output;
+}
+
+// Refuses every `stride`th allocation and thread start in turn. The burst must fail, or come out as without.
+inline void expectShortagesReportedOrHarmless(const Burst& burst, const Shot& shot, int stride) {
+  const Nv21Buffer expected = fuse(burst, shot);
+  const LogCapture quiet;
+  for (const Resource resource : {Resource::kMemory, Resource::kThread}) {
+    int failures = 0;
+    for (int nth = 1;; nth += stride) {
+      const Nv21Buffer output = flatImage(expected.size(), 1);
+      const ScopedFailure failure(resource, nth);
+      if (fuseInto(output, burst, shot) != TARNIK_OK) {
+        ++failures;
+      } else {
+        EXPECT_TRUE(sameImage(output, expected)) << "request " << nth;
+      }
+      if (!failure.happened()) break;
+    }
+    EXPECT_GT(failures, 0);
+  }
 }
 
 }  // namespace arx::test

@@ -21,10 +21,7 @@ void fitFrames(const arx_vexa_sr_params_t& params, arx_vexa_sr_result_t& result,
   SelectFeatures({params.corners, params.points_per_frame, params.count, reference}, ctx.crop.size(),
                  result.region_error);
   for (int i = 0; i < params.count; ++i) {
-    if (i == reference) continue;
-    const bool fits = EstimateAffine_process(params.cornersOf(reference), params.cornersOf(i),
-                                             result.affine[i], kFitErrorThreshold, result.affine_error[i]);
-    result.valid[i] = fits && params.frames[i]->iso == params.frames[reference]->iso;
+    if (i != reference) result.valid[i] = fitFrame(params, i, result);
   }
 }
 
@@ -62,6 +59,13 @@ Status arx_vexa_sr(const arx_vexa_sr_params_t& params, arx_vexa_sr_result_t& res
   RETURN_IF_FAILED(fuseValidFrames(result, params.count, ctx));
   dump_nv21(kDumpStepsLevel, ctx.plane_a, "artifacts/normalize");
   return arx_vexa_post(ctx);
+}
+
+bool fitFrame(const arx_vexa_sr_params_t& params, int index, arx_vexa_sr_result_t& result) {
+  const bool fits =
+      EstimateAffine_process(params.cornersOf(params.reference), params.cornersOf(index),
+                             result.affine[index], kFitErrorThreshold, result.affine_error[index]);
+  return fits && params.frames[index]->iso == params.frames[params.reference]->iso;
 }
 
 int arx_get_face_motion_score(const arx_vexa_sr_params_t& params, const arx_vexa_sr_result_t& result,

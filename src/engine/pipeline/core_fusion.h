@@ -17,6 +17,10 @@ namespace arx {
 Status arx_vexa_sr(const arx_vexa_sr_params_t& params, arx_vexa_sr_result_t& result, arx_vexa_private_t& ctx,
                    TrackingState& tracker);
 
+// Enters the transform and the fit error of a frame other than the reference in `result`. Returns whether the
+// frame can be fused: it must fit, and have the reference's ISO.
+[[nodiscard]] bool fitFrame(const arx_vexa_sr_params_t& params, int index, arx_vexa_sr_result_t& result);
+
 // How much the reference's faces move across the valid frames among the first params.count: a Q8 factor,
 // which is kNoFaceMotion when the tuning does not ask for it, or kFaceMotionFailed.
 [[nodiscard]] int arx_get_face_motion_score(const arx_vexa_sr_params_t& params,

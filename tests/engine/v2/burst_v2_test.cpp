@@ -1,0 +1,313 @@
+// Whole bursts through the exported functions and the second-generation engine.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "support/client.h"
+#include "support/environment.h"
+#include "support/status.h"
+#include "tuning/selection.h"
+#include "tuning/sets.h"
+
+namespace arx::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kBoard = 12;
+constexpr Size kFrame{384, 320};  // smaller ones have too few corners to register
+constexpr int kIso = 900;
+constexpr Shot kUnzoomed{.info = {1.0f, kIso}};
+
+const Scene& scene() {
+  static const Scene theScene(kFrame);
+  return theScene;
+}
+
+const Burst& noisyBurst() {
+  static const Burst burst = shootBurst(scene(), {.count = kMaxFrames, .noise = 6});
+  return burst;
+}
+
+Burst framesOf(const Burst& burst, int first, int count) {
+  Burst part;
+  for (int i = first; i < first + count; ++i) part.frames.push_back(copyOf(burst.frames[i]));
+  return part;
+}
+
+// What the same board makes of noiseless frames, since every run sharpens.
+Nv21Buffer truthOf(ConstNv21 clean) {
+  Burst burst;
+  for (int i = 0; i < 3; ++i) burst.frames.push_back(copyOf(clean));
+  return fuse(burst, kUnzoomed);
+}
+
+// Averages 7 pixels across and 7 down, as a shaking hand would.
+void smear(Plane<uint8_t> luma) {
+  for (const Point step : {Point{1, 0}, Point{0, 1}}) {
+    const auto smeared = makePlane(luma.size(), [&](int x, int y) {
+      int sum = 3;
+      for (int k = -3; k <= 3; ++k) sum += luma.clampedAt(x + k * step.x, y + k * step.y);
+      return sum / 7;
+    });
+    copyPlane(smeared.view(), luma);
+  }
+}
+
+// A burst's dump folder, with the level at which every step is dumped.
+class Dumps {
+ public:
+  std::string read(const std::string& artifact) const { return readFile(path(artifact)); }
+  bool has(const std::string& artifact) const { return std::filesystem::exists(path(artifact)); }
+
+  const ScopedDeviceRoot root;
+
+ private:
+  std::filesystem::path path(const std::string& artifact) const {
+    return std::filesystem::directory_iterator(root.path("/sdcard/Vexa"))->path() / "artifacts" / artifact;
+  }
+
+  const ScopedProperty mLevel{"persist.vexa.debug", "4"};
+};
+
+class SecondGeneration : public testing::Test {
+  ScopedProperty mBoard{"vexa.targetBoard", std::to_string(kBoard)};
+};
+
+TEST_F(SecondGeneration, BurstsOfAnyLengthAreFusedAndCleanerThanOneFrame) {
+  double ofOneFrame = 0;
+  for (const int count : {1, 2, 5, 6, kMaxFrames}) {
+    VexaDebugInfo record{};
+    const Nv21Buffer fused = fuse(framesOf(noisyBurst(), 0, count), kUnzoomed, &record);
+    EXPECT_EQ(record.valid_num, count);
+    EXPECT_EQ(record.blentFramesIdBitMask, (1 << std::min(count, 8)) - 1);
+
+    const Nv21Buffer truth = truthOf(scene().shoot(noisyBurst().poses[record.refFrameIndex]));
+    const double quality = psnr(fused.luma, truth.luma);
+    if (count == 1) ofOneFrame = quality;
+    EXPECT_GT(quality, count == 1 ? 30 : ofOneFrame + 1) << count;
+    EXPECT_GT(psnr(fused.chroma, truth.chroma), 32) << count;
+  }
+}
+
+TEST_F(SecondGeneration, FlatBurstStaysFlatOnEveryKindOfBoardAndZoom) {
+  Burst burst;
+  for (int i = 0; i < 2; ++i) burst.frames.push_back(flatImage({700, 541}, 150, 90, 170));
+  const Size size{161, 99};
+  const std::pair<const char*, float> cases[] = {{"6", 1.51f},  {"12", 3.0f},  {"14", 1.0f}, {"9", 8.0f},
+                                                 {"22", 19.0f}, {"36", 27.0f}, {"12", 32.0f}};
+  for (const auto& [number, zoom] : cases) {
+    const ScopedProperty board("vexa.targetBoard", number);
+    const Nv21Buffer output = flatImage(size, 1);
+    ASSERT_EQ(fuseInto(output, burst, {.info = {zoom, 400}}), TARNIK_OK) << zoom;
+    EXPECT_TRUE(sameImage(output, flatImage(size, 150, 90, 170))) << zoom;
+  }
+}
+
+TEST_F(SecondGeneration, TheOnlySharpFrameBecomesTheReference) {
+  constexpr int kCount = 9;
+  Burst smeared = framesOf(noisyBurst(), 0, kCount);
+  for (const Nv21Buffer& frame : smeared.frames) smear(frame.luma);
+  for (const int sharp : {0, 7, kCount - 1}) {
+    Burst burst = framesOf(smeared, 0, kCount);
+    copyImage(noisyBurst().frames[sharp], burst.frames[sharp]);
+    VexaDebugInfo record{};
+    const Nv21Buffer fused = fuse(burst, kUnzoomed, &record);
+    EXPECT_EQ(record.refFrameIndex, sharp);
+    EXPECT_EQ(record.valid_num, kCount) << sharp;
+    const Nv21Buffer truth = truthOf(scene().shoot(noisyBurst().poses[sharp]));
+    EXPECT_GT(psnr(fused.luma, truth.luma), 30) << sharp;
+  }
+}
+
+TEST_F(SecondGeneration, ASpoiltFrameCostsOnlyItself) {
+  constexpr int kCount = 7;
+  const Nv21Buffer dark = flatImage(kFrame, 16), snow = randomImage(kFrame, 1);
+  for (const int spoilt : {0, 3, 4, 5, kCount - 1}) {
+    const Client client(kCount);
+    Burst others;
+    for (int i = 0; i < kCount; ++i) {
+      const Nv21 frame = noisyBurst().frames[i];
+      client.add(clientImage(i != spoilt ? frame : i % 2 ? snow : dark), kUnzoomed.info);
+      if (i != spoilt) others.frames.push_back(copyOf(frame));
+    }
+    const Nv21Buffer output = flatImage(kFrame, 1);
+    ASSERT_EQ(client.process(output), TARNIK_OK);
+    EXPECT_EQ(client.debugRecord().blentFramesIdBitMask, (1 << kCount) - 1 - (1 << spoilt));
+    EXPECT_GT(psnr(output.luma, fuse(others, kUnzoomed).luma), 42) << spoilt;
+  }
+}
+
+// At this zoom the grid covers less than the zoom window, and by enough to change the sampling step. Only
+// frame 0's record is told so; the grain must not follow it.
+TEST_F(SecondGeneration, TheReferenceGivesTheSamePictureFromAnyPlaceInTheBurst) {
+  constexpr Shot kShot{.info = {1.73f, kIso}};
+  Burst burst = framesOf(noisyBurst(), 0, 2);
+  fillPlane(burst.frames[1].luma, 16);
+  const Nv21Buffer asFirst = fuse(burst, kShot);
+  std::swap(burst.frames[0], burst.frames[1]);
+  EXPECT_TRUE(sameImage(fuse(burst, kShot), asFirst));
+}
+
+TEST_F(SecondGeneration, AFrameOfAnotherIsoIsLeftOut) {
+  const Client client(3);
+  for (const int iso : {kIso, kIso + 1, kIso}) client.add(clientImage(noisyBurst().frames[0]), {1.0f, iso});
+  ASSERT_EQ(client.process(flatImage(kFrame, 1)), TARNIK_OK);
+  EXPECT_EQ(client.debugRecord().blentFramesIdBitMask, 0b101);
+}
+
+// The subject is as unlike its background as can be: in luma and chroma, or in chroma alone.
+TEST_F(SecondGeneration, AMovingSubjectLeavesNoGhost) {
+  constexpr Rect kLane{8, 64, 184, 40};
+  const auto placeOf = [](int frame) { return Rect{16 + 34 * frame, 72, 24, 24}; };
+  const Burst still = shootBurst(scene(), {.noise = 3, .maxShift = 0, .maxDegrees = 0});
+  for (const uint8_t luma : {255, 0}) {
+    const auto paint = [&](Nv21 image, int frame) {
+      copyImage(flatImage(kLane.size(), 0, 2, 253), image.window(kLane));
+      copyImage(flatImage(placeOf(frame).size(), luma, 253, 2), image.window(placeOf(frame)));
+    };
+    const Burst burst = framesOf(still, 0, 5);
+    for (int i = 0; i < 5; ++i) paint(burst.frames[i], i);
+    VexaDebugInfo record{};
+    const Nv21Buffer fused = fuse(burst, kUnzoomed, &record), clean = scene().shoot();
+    EXPECT_EQ(record.valid_num, 5);
+
+    paint(clean, record.refFrameIndex);
+    const Nv21Buffer truth = truthOf(clean);
+    for (int i = 0; i < 5; ++i) {
+      const Rect place = placeOf(i), inside{place.left + 4, place.top + 4, 16, 16};
+      EXPECT_TRUE(sameImage(fused.window(inside), truth.window(inside), 3)) << "frame " << i;
+    }
+  }
+}
+
+TEST_F(SecondGeneration, BytesDependNeitherOnWorkersNorOnPausesNorOnOtherInstances) {
+  const Burst burst = framesOf(noisyBurst(), 0, 6);
+  copyImage(burst.frames[0], burst.frames[5]);  // of equals the first is chosen, so the last frame is blended
+  VexaDebugInfo record{};
+  const Nv21Buffer expected = fuse(burst, kUnzoomed, &record);
+  ASSERT_EQ(record.valid_num, 6);
+  {
+    const ScopedProperty chip("ro.chipname", "MEBRO9");
+    Shot slow = kUnzoomed;
+    slow.pause = [](int) { std::this_thread::sleep_for(10ms); };
+    auto beside = std::async(std::launch::async, [&] { return fuse(burst, slow); });
+    EXPECT_TRUE(sameImage(fuse(burst, kUnzoomed), expected));
+    EXPECT_TRUE(sameImage(beside.get(), expected));
+  }
+
+  // The output comes only when all frames are blended.
+  const Client client(6);
+  for (const Nv21Buffer& frame : burst.frames) client.add(clientImage(frame), kUnzoomed.info);
+  while (client.debugRecord().valid_num == 0) std::this_thread::sleep_for(2ms);
+  const Nv21Buffer late = flatImage(kFrame, 1);
+  ASSERT_EQ(client.process(late), TARNIK_OK);
+  EXPECT_TRUE(sameImage(late, expected));
+}
+
+TEST_F(SecondGeneration, DebugRecordTellsOfTheFramesAndTheTuning) {
+  const Burst burst = framesOf(noisyBurst(), 0, 6);
+  for (const int i : {0, 1, 2, 4, 5}) smear(burst.frames[i].luma);
+  fillPlane(burst.frames[1].luma, 0);
+  VexaDebugInfo record{}, capped{};
+  const Nv21Buffer fused = fuse(burst, kUnzoomed, &record);
+
+  EXPECT_EQ(record.refFrameIndex, 3);
+  EXPECT_EQ(record.valid_num, 5);
+  EXPECT_EQ(record.blentFramesIdBitMask, 0b111101);
+  EXPECT_EQ(record.affine_error[3], 0);
+  EXPECT_GE(record.affine_error[1], 3);
+  EXPECT_EQ(record.blur_scores[1], 0);
+  for (const int i : {0, 2, 4}) {
+    EXPECT_TRUE(record.affine_error[i] > 0 && record.affine_error[i] < 3) << i;
+    EXPECT_TRUE(record.blur_scores[i] > 0 && record.blur_scores[i] < record.blur_scores[3]) << i;
+  }
+  EXPECT_EQ(record.ff_motion, 0);
+
+  const arx_vexa_tuning_set_t& set = get_tuning_set(kBoard);
+  arx_vexa_tuning_t tuning;
+  ChromaTables tables;
+  get_tuning(kBoard, 1.0f, kIso, tuning, tables);
+  EXPECT_EQ(record.short_iso, kIso);
+  EXPECT_EQ(record.long_iso, kIso);
+  EXPECT_EQ(static_cast<uint32_t>(record.tuning_version), set.stamp);
+  EXPECT_EQ((arx_vexa_dgain_params_t{record.startBV, record.endBV, record.dgainMin, record.dgainMax,
+                                     record.chroma_dgainMin, record.chroma_dgainMax}),
+            set.dgain);
+  EXPECT_EQ(std::to_array(record.enf_postproc_y), std::bit_cast<EnfValues>(tuning.enf_postproc_y));
+
+  const ScopedProperty cap("persist.vexa.maxblendframes", "1");
+  EXPECT_TRUE(sameImage(fuse(burst, kUnzoomed, &capped), fused));
+  EXPECT_EQ(capped.valid_num, 1);
+  EXPECT_EQ(capped.blentFramesIdBitMask, 1 << 3);
+}
+
+TEST_F(SecondGeneration, TheTuningChoosesThePostFilterAndEveryStepIsDumped) {
+  const Burst burst = framesOf(noisyBurst(), 0, 2);
+  for (const bool multiScale : {true, false}) {
+    std::vector<Nv21Buffer> outputs;
+    for (const bool dither : {true, false}) {
+      const Dumps dumps;
+      dumps.root.write("/data/vexa/1x/enf_postproc_y_settings.txt", multiScale ? "0 1\n" : "0 0\n");
+      dumps.root.write("/data/vexa/1x/dither_settings.txt", dither ? "0 1 4096 5 60 120\n" : "0 0\n");
+      VexaDebugInfo record{};
+      outputs.push_back(fuse(burst, kUnzoomed, &record));
+
+      EXPECT_EQ(dumps.has("msne_384x320.yuv"), multiScale);
+      EXPECT_EQ(dumps.has("motion_map_192x160.yuv"), multiScale);
+      EXPECT_EQ(dumps.has("hue_table.dat"), multiScale);
+      EXPECT_EQ(dumps.has("dither_noise_384x320.yuv"), dither);
+      EXPECT_EQ(dumps.has("dither_384x320.yuv"), dither && !multiScale);
+      const std::string other = std::to_string(1 - record.refFrameIndex);
+      for (const std::string& name : std::initializer_list<std::string>{
+               "blurmap_001_40x32_u16bit.dat", "accum_ref_384x320.yuv", "accum_00" + other + "_384x320.yuv",
+               "weight_00" + other + ".dat", "weight_00" + other + "_192x160.yuv", "weight_denom.dat",
+               "normalize_384x320.yuv", "weight_sum.dat", "weight_sum_384x320.yuv", "101_corners.txt",
+               "frame_error.txt"}) {
+        EXPECT_TRUE(dumps.has(name)) << name;
+      }
+    }
+    EXPECT_FALSE(samePlane(outputs[0].luma, outputs[1].luma));
+    EXPECT_TRUE(sameImage(outputs[0], outputs[1], 5));
+  }
+}
+
+TEST_F(SecondGeneration, BurstsThatCannotBeFusedFail) {
+  const Nv21Buffer output = flatImage({64, 64}, 1);
+  const Client incomplete(5);
+  for (int i = 0; i < 4; ++i) incomplete.add(clientImage(noisyBurst().frames[i]), kUnzoomed.info);
+  EXPECT_EQ(incomplete.process(output), TARNIK_FAILED);
+
+  for (const int count : {1, 3}) {
+    Burst tiny;
+    for (int i = 0; i < count; ++i) tiny.frames.push_back(randomImage({64, 64}, i));
+    EXPECT_EQ(fuseInto(output, tiny, kUnzoomed), TARNIK_FAILED) << count;
+  }
+}
+
+TEST_F(SecondGeneration, ReleaseWorksAtAnyPoint) {
+  const auto releaseWhen = [](int frames, auto isTime) {
+    Client client(6);
+    for (int i = 0; i < frames; ++i) client.add(clientImage(noisyBurst().frames[i]), kUnzoomed.info);
+    while (!isTime(client.debugRecord())) std::this_thread::yield();
+    EXPECT_EQ(TarnikRelease(&client.handle), TARNIK_OK);
+    client.handle = nullptr;
+  };
+  for (const int frames : {0, 1, 5, 6}) releaseWhen(frames, [](const VexaDebugInfo&) { return true; });
+  releaseWhen(6, [](const VexaDebugInfo& record) { return record.blur_scores[0] != 0; });  // filtering
+  releaseWhen(6, [](const VexaDebugInfo& record) { return record.short_iso != 0; });       // fusing
+  releaseWhen(6, [](const VexaDebugInfo& record) { return record.valid_num != 0; });  // awaiting the output
+}
+
+TEST_F(SecondGeneration, AFailedAllocationOrThreadStartIsReportedOrHarmless) {
+  expectShortagesReportedOrHarmless(framesOf(noisyBurst(), 0, 3), kUnzoomed, 5);
+}
+
+}  // namespace
+}  // namespace arx::test
