@@ -19,7 +19,7 @@ void mapRow(const Formula formula, Range columns, Out* out, const In*... in) {
     if constexpr (kHasNeon && requires { formula.vectorForm(in..., out, x); }) {
       x += formula.vectorForm((in + x)..., out + x, end - x);
     }
-#pragma GCC ivdep  // the output is one of the inputs, or overlaps none
+    TARNIK_INDEPENDENT_ITERATIONS  // the output is one of the inputs, or overlaps none
     for (; x < end; ++x) out[x] = formula(in[x]...);
   };
 

@@ -1,6 +1,14 @@
 // What the processor offers the kernels.
 #pragma once
 
+// Stands before a loop in which no iteration reads what another writes, so that g++ vectorises it without
+// testing the pointers for overlap. Clang's counterpart would force vectorising, which is more than is meant.
+#ifdef __clang__
+#define TARNIK_INDEPENDENT_ITERATIONS
+#else
+#define TARNIK_INDEPENDENT_ITERATIONS _Pragma("GCC ivdep")
+#endif
+
 namespace arx {
 
 // Whether the `neon::` forms of the kernels are built. Call them under `if constexpr (kHasNeon)`: their

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <span>
 
+#include "platform/cpu.h"
 #include "sharpen/filter_pass.h"
 #include "sharpen/row_ring.h"
 
@@ -19,9 +20,8 @@ void filterRows(const TapRows<T, N> rows, const FilterPass<N> pass, int count, i
 #if TARNIK_HAS_NEON
   x = neon::filterRows(rows, pass, count, out);
 #endif
-#ifndef __clang__
-#pragma GCC ivdep  // g++ would test each row for overlap with `out`, and give up on more than ten
-#endif
+  // g++ would test each row for overlap with `out`, and give up on more than ten.
+  TARNIK_INDEPENDENT_ITERATIONS
   for (; x < count; ++x) out[x] = pass(rows, x);
 }
 

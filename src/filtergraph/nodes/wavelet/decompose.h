@@ -12,6 +12,7 @@
 #include "filtergraph/nodes/multi_scale_tags.h"
 #include "filtergraph/nodes/wavelet/band_policies.h"
 #include "filtergraph/nodes/wavelet/corner_node.h"
+#include "platform/cpu.h"
 
 #if TARNIK_HAS_NEON
 #include "filtergraph/nodes/wavelet/split_row_neon.h"
@@ -27,7 +28,7 @@ template <typename T, typename Policies>
 #if TARNIK_HAS_NEON
   x = neon::splitRow(in, policies, out, columns);
 #endif
-#pragma GCC ivdep  // each band has a line of its own
+  TARNIK_INDEPENDENT_ITERATIONS  // each band has a line of its own
   for (; x < columns.end; ++x) {
     const auto [a, b, c, d] = in.at(x);
     const WaveletBands<int16_t> bands = shrinkBands(policies, waveletBands(a, b, c, d), x);
