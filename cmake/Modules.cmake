@@ -14,7 +14,8 @@ set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 find_package(Threads REQUIRED)
 find_package(Eigen3 REQUIRED NO_MODULE)
 
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm" AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+# The NEON forms are written for 32-bit ARM. Every other processor, 64-bit ARM included, runs the plain ones.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm" AND CMAKE_SIZEOF_VOID_P EQUAL 4)  # Android's armeabi-v7a is "armv7-a"
   set(TARNIK_HAS_NEON ON)
 else()
   set(TARNIK_HAS_NEON OFF)
