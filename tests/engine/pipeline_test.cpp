@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <span>
 
@@ -12,6 +13,9 @@
 #include "engine/pipeline/preprocess.h"
 #include "engine/pipeline/reference.h"
 #include "engine/pipeline/strip_bodies.h"
+#include "sharpen/single_scale/binomial_mask.h"
+#include "sharpen/single_scale/generic_mask.h"
+#include "sharpen/single_scale/unsharp_mask.h"
 #include "support/planes.h"
 #include "support/scene.h"
 #include "support/status.h"
@@ -182,6 +186,36 @@ TEST(PostProcess, LeavesTheLumaToTheMultiScaleFilterOnlyWhereThereIsOne) {
     EXPECT_TRUE(sameImage(ctx.out_data, flatImage(size, isFirst ? 90 : 1, 100, 110)));
     EXPECT_EQ(ctx.plane_b.size(), isFirst ? Size{} : size);
   }
+}
+
+TEST(PostProcess, TheTapsAndTheMapChooseTheSharpeningKernel) {
+  constexpr Size kSize{52, 16};
+  constexpr arx_vexa_sharpen_params_t kPass{.coefs = {16, 112, 256, 112, 16}, .coring = 2, .level = 40};
+  constexpr SharpenStrength kStrength{kPass.coring, kPass.level};
+  constexpr LumaThresholds kDark{30, 60, 90};
+  constexpr std::array<int16_t, 9> kNineTaps{8, 24, 56, 104, 128, 104, 56, 24, 8};
+  const Nv21Buffer image = randomImage(kSize, 1);
+  const auto map = flatPlane<uint16_t>(halfMapSize(kSize), kReferenceBlendWeight);
+  ChromaLUT lut;
+  lut.fill(200);
+
+  const auto inStrips = [&](std::span<const int16_t> taps, ConstPlane<uint16_t> weightSum) {
+    auto sharpened = flatPlane<uint8_t>(kSize, 1);
+    EXPECT_OK(sharpenInStrips({image, sharpened, taps, kStrength, kDark, weightSum, lut}, 3));
+    return sharpened;
+  };
+  const auto whole = flatPlane<uint8_t>(kSize, 2);
+  const auto scratch = flatPlane<int16_t>(kSize, 0);
+  const Rect all = Rect::of(kSize);
+
+  EdgeSharpenSep_process_5x5_MA_SF16(image, whole, all, scratch, lut, map, kPass, kDark);
+  EXPECT_TRUE(samePlane(inStrips(kPass.coefs, map), whole));
+  EdgeSharpenSep_process(image.luma, whole, all, scratch, kPass.coefs, kStrength, kDark);
+  EXPECT_TRUE(samePlane(inStrips(kPass.coefs, {}), whole));
+  EdgeSharpen_Sep_process_7x7(image.luma, whole, all, scratch, kStrength, kDark);
+  EXPECT_TRUE(samePlane(inStrips(std::span(kNineTaps).subspan(1, 7), map), whole));
+  EdgeSharpenSep_process(image.luma, whole, all, scratch, kNineTaps, kStrength, kDark);
+  EXPECT_TRUE(samePlane(inStrips(kNineTaps, map), whole));
 }
 
 }  // namespace

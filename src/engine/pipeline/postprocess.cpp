@@ -1,5 +1,6 @@
 #include "engine/pipeline/postprocess.h"
 
+#include <algorithm>
 #include <span>
 
 #include "engine/pipeline/stage_support.h"
@@ -10,6 +11,8 @@
 #include "runtime/profile/profile.h"
 #include "runtime/strip_geometry.h"
 #include "sharpen/multi_scale/edge_multi_scale.h"
+#include "sharpen/single_scale/binomial_mask.h"
+#include "sharpen/single_scale/generic_mask.h"
 #include "sharpen/single_scale/unsharp_mask.h"
 
 namespace arx {
@@ -31,6 +34,23 @@ Status filterFusedLuma(Nv21 image, const PostWaveletParams& filter) {
   return Status::kOk;
 }
 
+void vkt_edgeSharpen_thread(const edge_sharpen_job& job, Plane<int16_t> scratch, vexa_pthread_arg_t thread) {
+  const Size size = job.destination.size();
+  const Rect strip = calculate_thread_geometry_width(size, size, thread).out();
+  if (job.coefs.size() == 5 && !job.weight_sum.empty()) {
+    arx_vexa_sharpen_params_t params{.coring = job.strength.coring, .level = job.strength.level};
+    std::copy_n(job.coefs.begin(), params.coefs.size(), params.coefs.begin());
+    EdgeSharpenSep_process_5x5_MA_SF16(job.source, job.destination, strip, scratch, job.lut, job.weight_sum,
+                                       params, job.sharpen_thr);
+  } else if (job.coefs.size() == 7) {
+    EdgeSharpen_Sep_process_7x7(job.source.luma, job.destination, strip, scratch, job.strength,
+                                job.sharpen_thr);
+  } else {
+    EdgeSharpenSep_process(job.source.luma, job.destination, strip, scratch, job.coefs, job.strength,
+                           job.sharpen_thr);
+  }
+}
+
 Status sharpenFusedLuma(const arx_vexa_private_t& ctx) {
   const ProfileSection section("post_sharpen");
   const arx_vexa_tuning_t& tuning = ctx.tuning;
@@ -38,19 +58,14 @@ Status sharpenFusedLuma(const arx_vexa_private_t& ctx) {
     return EdgeMultiScale(ctx.plane_a, ctx.out_data.luma, {ctx.weight_sum, ctx.map_step},
                           ctx.chosenChromaTable(), tuning.multi_scale);
   }
-
-  const Size size = ctx.out_data.size();
-  PlaneBuffer<int16_t> scratch;
-  if (failed(scratch.allocate({size.width, kAdaptiveUnsharpScratchRows}))) {
-    VEXA_LOG(kError, kTagPipeline, "%s:%d allocation error", __func__, __LINE__);
-    return Status::kFailed;
-  }
-  const auto vkt_edgeSharpen_thread = [&](vexa_pthread_arg_t thread) {
-    EdgeSharpenSep_process_5x5_MA_SF16(
-        ctx.plane_a, ctx.out_data.luma, calculate_thread_geometry_width(size, size, thread).out(), scratch,
-        ctx.chroma_tables.luts[0], ctx.weight_sum, tuning.postsharpen, tuning.sharpen_thr);
-  };
-  return vkt_create_threads_and_wait(blockCountOf(ctx), vkt_edgeSharpen_thread);
+  return sharpenInStrips({.source = ctx.plane_a,
+                          .destination = ctx.out_data.luma,
+                          .coefs = tuning.postsharpen.coefs,
+                          .strength = {tuning.postsharpen.coring, tuning.postsharpen.level},
+                          .sharpen_thr = tuning.sharpen_thr,
+                          .weight_sum = ctx.weight_sum,
+                          .lut = ctx.chroma_tables.luts[0]},
+                         blockCountOf(ctx));
 }
 
 Status ditherFusedLuma(const arx_vexa_private_t& ctx) {
@@ -63,6 +78,18 @@ Status ditherFusedLuma(const arx_vexa_private_t& ctx) {
 }
 
 }  // namespace
+
+Status sharpenInStrips(const edge_sharpen_job& job, int strips) {
+  const int taps = static_cast<int>(job.coefs.size());
+  const int rows = std::max({kAdaptiveUnsharpScratchRows, kUnsharp7x7ScratchRows, taps});
+  PlaneBuffer<int16_t> scratch;
+  if (failed(scratch.allocate({job.destination.width, rows}))) {
+    VEXA_LOG(kError, kTagPipeline, "%s:%d allocation error", __func__, __LINE__);
+    return Status::kFailed;
+  }
+  return vkt_create_threads_and_wait(
+      strips, [&](vexa_pthread_arg_t thread) { vkt_edgeSharpen_thread(job, scratch, thread); });
+}
 
 Status arx_vexa_post(arx_vexa_private_t& ctx) {
   const ProfileSection section("post_processing");
