@@ -105,6 +105,14 @@ TEST(PreProcess, CopiesWhatNoFilterWrites) {
   EXPECT_FALSE(samePlane(pipeline.ctx->frames[1].luma, image.luma));
 }
 
+TEST(PreProcess, HaarFilteredFramesKeepTheirColourFarFromTheWindow) {
+  const Nv21Buffer image = randomImage({240, 202}, 1);
+  Pipeline pipeline(image, {110, 90, 20, 20});
+  pipeline.ctx->tuning.haar = {.enable = 1, .thr = 40, .thr_ref = 40, .mode = 1};
+  ASSERT_OK(arx_vexa_sr_preprocess(pipeline.params, *pipeline.ctx));
+  EXPECT_TRUE(samePlane(pipeline.ctx->frames[0].chroma, image.chroma));
+}
+
 TEST(PreProcess, SkinMedianFindsItsFaceInTheWindowAndSparesTheFrame) {
   Nv21Buffer image = flatImage({640, 400}, 140, 155, 108);
   const Point speck{500, 300};

@@ -57,7 +57,7 @@ class PreProcessor {
       RETURN_IF_FAILED(filterChroma());
     if (mTuning.swt_filter.enable || mTuning.swt_filter.enable_ref) {
       RETURN_IF_FAILED(filterLumaWithWavelets());
-    } else if (std::ranges::any_of(mFrames, [this](const FrameWork& frame) { return takesHaar(frame); })) {
+    } else if (std::ranges::any_of(mFrames, [this](const FrameWork& frame) { return haar_on(frame); })) {
       RETURN_IF_FAILED(filterLumaWithHaar());
     }
     RETURN_IF_FAILED(sharpen());
@@ -134,14 +134,14 @@ class PreProcessor {
     return SkinMedian(despeckled, mTuning.skin_median.thr, &faces);
   }
 
-  bool takesHaar(const FrameWork& frame) const {
+  bool haar_on(const FrameWork& frame) const {
     return mTuning.haar.enable && (frame.isReference || mTuning.haar.thr != 0);
   }
 
-  // Each thread takes one half of every frame.
+  // Each thread takes one half of every frame, whatever the window.
   Status filterLumaWithHaar() {
     const ProfileSection section("pre_haar_filter");
-    for (FrameWork& frame : mFrames) frame.luma_done = takesHaar(frame);
+    for (FrameWork& frame : mFrames) frame.luma_done = haar_on(frame);
     const auto vkt_haar_filter_thread = [this](vexa_pthread_arg_t thread) {
       const int split = evenFloor(mBounds.height / 2);
       const Rect band = thread.index == 0 ? Rect{0, 0, mBounds.width, split}
@@ -149,11 +149,16 @@ class PreProcessor {
       const auto& haar = mTuning.haar;
       for (const FrameWork& frame : mFrames) {
         if (!frame.luma_done) continue;
+        if (frame.chroma_pending) copyPlane(frame.source.window(band).chroma, frame.copy.window(band).chroma);
         HaarNSF(frame.source.luma, band, frame.copy.luma.window(band),
                 {frame.isReference ? haar.thr_ref : haar.thr, haar.strength, haar.mode});
       }
     };
-    return vkt_create_threads_and_wait(kPreProcessThreads, vkt_haar_filter_thread);
+    RETURN_IF_FAILED(vkt_create_threads_and_wait(kPreProcessThreads, vkt_haar_filter_thread));
+    for (FrameWork& frame : mFrames) {
+      if (frame.luma_done) frame.chroma_pending = false;
+    }
+    return Status::kOk;
   }
 
   // Also copies whatever no filter has written. The threads take the frames in turns.

@@ -8,7 +8,8 @@
 namespace arx {
 
 // Fills the work copies of the frames from ctx.preprocessed up to params.count. It filters a window around
-// the zoom window and copies a rim around that; the rest of a work copy stays 0. The frames are only read.
+// the zoom window and copies a rim around that; the rest of a work copy stays 0, unless the Haar
+// filter, which takes whole frames, fills it. The frames are only read.
 Status arx_vexa_sr_preprocess(const arx_vexa_sr_params_t& params, arx_vexa_private_t& ctx);
 
 // The zoom window of `frame`, a tenth larger, with even edges and inside the frame.
