@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "engine/pipeline/feature_track.h"
 #include "platform/log.h"
 
 namespace arx {
@@ -68,12 +69,21 @@ void ARXVexaZoom::signal() {
 
 Status ARXVexaZoom::stop() {
   if (!mHandler.isRunning()) return Status::kOk;
-  shutDown();
+  stopThreads();
+  VEXA_LOG(kInfo, kTagVexa, "ARXVexaZoom thread joined");
+  cleanUp();
   const Mutex::Autolock lock(mLock);
   return mHandler.start();
 }
 
 void ARXVexaZoom::shutDown() {
+  if (std::exchange(mIsShutDown, true)) return;
+  stopThreads();
+  VEXA_LOG(kInfo, kTagVexa, "ARXVexaZoom thread to joined");
+  cleanUp();
+}
+
+void ARXVexaZoom::stopThreads() {
   {
     const Mutex::Autolock lock(mLock);
     finishBurst(Status::kFailed);
@@ -81,9 +91,7 @@ void ARXVexaZoom::shutDown() {
   }
   VEXA_LOG(kInfo, kTagVexa, "ARXVexaZoom waiting for thread to join");
   static_cast<void>(mHandler.join());
-  VEXA_LOG(kInfo, kTagVexa, "ARXVexaZoom thread to joined");
   joinWorkers();
-  cleanUp();
 }
 
 Status ARXVexaZoom::createMemPool() {
@@ -207,7 +215,7 @@ void ARXVexaZoom::joinWorkers() {
 }
 
 void ARXVexaZoom::cleanUp() {
-  TrackFeatures_cleanup(mTracker);
+  arx_vexa_trackfeature_release(mTracker);
   mContext.reset();
   const Mutex::Autolock lock(mLock);
   mInputState = InputState::kIdle;

@@ -198,6 +198,9 @@ class ARXVexaZoom {
   // Ends the burst with `status`, unless it has ended already.
   void handleError(Status status);
 
+  // Fails the burst, unless it has ended, and waits for the handler and the workers.
+  void stopThreads();
+
   // The handler's work.
   Status createMemPool();
   void processInputQueue();
@@ -224,6 +227,7 @@ class ARXVexaZoom {
   const DoneCallback mDoneCb;
   void* const mUser;
   TileList mTileList;
+  bool mIsShutDown = false;
 
   // The handler's own.
   bool mDoneDelivered = false;

@@ -17,7 +17,7 @@ class RecordingEngine : public ARXVexaZoom {
   RecordingEngine() : ARXVexaZoom(onDone, this) {}
   ~RecordingEngine() override { shutDown(); }
 
-  Status runBurst(const std::vector<int>& scores) {
+  void addFrames(const std::vector<int>& scores) {
     EXPECT_OK(start({static_cast<int>(scores.size()), 1.5f, 0}, nullptr));
     for (const int score : scores) {
       arx_vexa_buffer_t frame;
@@ -27,9 +27,15 @@ class RecordingEngine : public ARXVexaZoom {
       frame.score = score;
       static_cast<void>(addInputFrame(frame));
     }
-    done(&mOutputRecord);
-    return mOutcome.get_future().get();
   }
+
+  Status runBurst(const std::vector<int>& scores) {
+    addFrames(scores);
+    done(&mOutputRecord);
+    return outcome();
+  }
+
+  Status outcome() { return mOutcome.get_future().get(); }
 
   int reference() const { return mRefIndex; }
 
@@ -83,6 +89,15 @@ TEST(Engine, AStepThatRunsOutOfMemoryFailsTheBurst) {
     RecordingEngine engine;
     engine.spoiltFrame = frame;
     EXPECT_EQ(engine.runBurst(std::vector(6, -1)), Status::kFailed);
+  }
+}
+
+TEST(Engine, StopAbandonsTheBurstAndTheCallbackStillComes) {
+  for (int frames = 1; frames <= 5; ++frames) {
+    RecordingEngine engine;
+    engine.addFrames(std::vector(frames, -1));
+    ASSERT_OK(engine.stop());
+    EXPECT_EQ(engine.outcome(), Status::kFailed);
   }
 }
 

@@ -18,6 +18,9 @@ struct feature_track_args {
 Status arx_vexa_feature_track(const feature_track_args& args, TrackingState& tracker,
                               arx_vexa_corners_t& corners);
 
+// Ends tracking for the burst.
+inline void arx_vexa_trackfeature_release(TrackingState& tracker) { TrackFeatures_cleanup(tracker); }
+
 // The part of a frame in which corners are tracked.
 inline Rect get_tracking_window(const arx_vexa_buffer_t& frame) { return Rect::of(frame.size()); }
 

@@ -185,14 +185,14 @@ void NV12_Interp4_Interpolate(ConstNv21 source, Rect crop, Nv21 destination, int
 
 Status Interp4_process(ConstNv21 source, Rect crop, Nv21 destination) {
   if (destination.luma.width > kMaxMagnifiedWidth) return Status::kFailed;
-  const auto magnifyBand = [=](vexa_pthread_arg_t band) {
+  const auto thread_func = [=](vexa_pthread_arg_t band) {
     const int height = destination.luma.height;
     const int rows = height / band.count;
     const int top = band.index * rows;
     NV12_Interp4_Interpolate(source, crop, destination, top,
                              band.index == band.count - 1 ? height - top : rows);
   };
-  return vkt_create_threads_and_wait(kMagnifyBands, magnifyBand, Caller::kTakesLastStrip);
+  return vkt_create_threads_and_wait(kMagnifyBands, thread_func, Caller::kTakesLastStrip);
 }
 
 }  // namespace arx
