@@ -151,6 +151,19 @@ TEST_F(FirstGeneration, ReleaseWorksAtAnyPoint) {
   }
 }
 
+TEST_F(FirstGeneration, ReleaseInMidBurstWritesItsLastDumpBeforeItReturns) {
+  const ScopedDeviceRoot root;
+  const ScopedProperty level("persist.vexa.debug", "4");
+  const LogCapture log;
+  {
+    // The first frame's intermediate dumps are still to come when the release begins.
+    const Client client(5);
+    client.add(clientImage(noisyBurst().frames[0]), kUnzoomed.info);
+    while (!log.contains("arx_vexa_pre_init vendor")) std::this_thread::yield();
+  }
+  EXPECT_TRUE(log.contains("artifacts/presharpen_000"));
+}
+
 TEST_F(FirstGeneration, AFailedAllocationOrThreadStartIsReportedOrHarmless) {
   // A sample, and a thinner one under emulation.
   expectShortagesReportedOrHarmless(shootBurst(scene(), {.count = 4}), kUnzoomed, kHasNeon ? 37 : 7);
