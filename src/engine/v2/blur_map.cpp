@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "engine/pipeline/stage_support.h"
 #include "filtergraph/nodes/weight/edge_strength.h"
 #include "image/fixed_point.h"
 #include "registration/blur.h"
@@ -15,7 +16,6 @@ static_assert(1 << kSampleLevel == kBlurMapScale);
 
 constexpr int kFrameInset = 21;  // from the frame's borders to the area that is sampled
 constexpr int kSampleRing = 2;   // the samples around the map that only serve as neighbours
-constexpr int kBlurMapDumpLevel = 3;
 
 }  // namespace
 
@@ -41,8 +41,8 @@ Status createBlurMap(ConstPlane<uint8_t> luma, BlurMap& map) {
 }
 
 void dumpBlurMap(const BlurMap& map, int frameIndex) {
-  if (map.empty() || !dump_is_wanted(kBlurMapDumpLevel)) return;
-  dump_memory(kBlurMapDumpLevel, std::as_bytes(std::span(map.data, map.size().area())),
+  if (map.empty() || !dump_is_wanted(kDumpFusionLevel)) return;
+  dump_memory(kDumpFusionLevel, std::as_bytes(std::span(map.data, map.size().area())),
               formatText("artifacts/blurmap_%03d_%dx%d_u16bit.dat", frameIndex, map.width, map.height));
 }
 

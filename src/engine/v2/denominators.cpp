@@ -5,6 +5,7 @@
 #include <numeric>
 #include <span>
 
+#include "engine/pipeline/stage_support.h"
 #include "filtergraph/graphs/ref_frame_block.h"
 #include "image/fixed_point.h"
 #include "runtime/dump/image_dumps.h"
@@ -19,7 +20,6 @@ using FilterGraph::RefFrameBlock;
 // The bands decide which rows the histogram samples, so their number does not follow the workers'.
 constexpr int kDenominatorBands = 4;
 constexpr int kPeaksPerChange = 3;
-constexpr int kDenominatorDumpLevel = 4;
 
 Status measure(FilterGraph::TaskScheduler& scheduler, ConstPlane<uint8_t> reference,
                ConstPlane<uint8_t> frame, Plane<uint16_t> edges, DifferenceHistogram& histogram) {
@@ -72,7 +72,7 @@ Status fillDenom(FilterGraph::TaskScheduler& scheduler, ConstPlane<uint8_t> refe
   const std::span values(denominators.data, denominators.size().area());
   for (uint16_t& value : values) value = byEdge[value];
 
-  dump_memory(kDenominatorDumpLevel, std::as_bytes(values), "artifacts/weight_denom.dat");
+  dump_memory(kDumpStepsLevel, std::as_bytes(values), "artifacts/weight_denom.dat");
   return Status::kOk;
 }
 

@@ -3,17 +3,6 @@
 namespace arx::FilterGraph {
 namespace {
 
-// The look-ups cannot be vectorised, so the arithmetic on the indices has a loop of its own, which can.
-void lookUpHueFactors(const ChromaLUT& table, const uint8_t* __restrict chroma, Range pairs,
-                      uint16_t* __restrict factors) {
-  for (int k = pairs.start; k < pairs.end; ++k) {
-    factors[k] = static_cast<uint16_t>(nearestChromaCell(chroma[2 * k]) * kChromaLutSide +
-                                       nearestChromaCell(chroma[2 * k + 1]));
-  }
-  for (int k = pairs.start; k < pairs.end; ++k)
-    factors[k] = static_cast<uint16_t>(table[factors[k]] * 0x0101);
-}
-
 // In place: the line has just been written and is still in the cache.
 void addDither(Range x, uint8_t* luma, const uint8_t* dither) {
   mapRow(DitheredLuma{}, x, luma, luma, dither);
@@ -25,7 +14,10 @@ Status HueFactorReader::initialize() { return allocate(mHueCache, evenCeil(xRang
 
 const uint8_t* HueFactorReader::hueFactors() {
   if (y() % 2 == 0 || linesDone() == 0) {
-    lookUpHueFactors(mHueTable, mChroma.line(), {xRange().start / 2, evenCeil(xRange().end) / 2}, mHueCache);
+    constexpr uint16_t kInBothBytes = 0x0101;
+    const Range pairs{xRange().start / 2, evenCeil(xRange().end) / 2};
+    nearestChromaGains<kInBothBytes>(mHueTable, mChroma.line() + 2 * pairs.start, pairs.size(),
+                                     mHueCache + pairs.start);
   }
   return reinterpret_cast<const uint8_t*>(mHueCache);
 }
