@@ -81,18 +81,22 @@ Status Vexa_v2::runPostFilter() {
   const ConstPlane<uint8_t> grain = dither.enable ? ctx.plane_b.luma : Plane<uint8_t>{};
 
   if (ctx.tuning.enf_postproc_y.enable) {
-    const ProfileSection section("msne");
-    const MSNERunner runner{*mScheduler, ctx.tuning.enf_postproc_y, ctx.chosenChromaTable(),
-                            mCoreLoop->refWeight(), kMotionScaleFrames};
-    RETURN_IF_FAILED(runner.run({.fused = ctx.plane_a,
-                                 .weightSum = mCoreLoop->weightSum(),
-                                 .ditherMap = grain,
-                                 .motionMap = mCoreLoop->weightMap(),
-                                 .out = ctx.out_data.luma}));
+    {
+      const ProfileSection section("msne");
+      const MSNERunner runner{*mScheduler, ctx.tuning.enf_postproc_y, ctx.chosenChromaTable(),
+                              mCoreLoop->refWeight(), kMotionScaleFrames};
+      RETURN_IF_FAILED(runner.run({.fused = ctx.plane_a,
+                                   .weightSum = mCoreLoop->weightSum(),
+                                   .ditherMap = grain,
+                                   .motionMap = mCoreLoop->weightMap(),
+                                   .out = ctx.out_data.luma}));
+    }
     dump_nv21(kDumpStepsLevel, ctx.out_data, "artifacts/msne");
   } else if (dither.enable) {
-    const ProfileSection section("dither");
-    RETURN_IF_FAILED(DitherProcess(grain, ctx.out_data.luma, dither.gain, dither.max));
+    {
+      const ProfileSection section("dither");
+      RETURN_IF_FAILED(DitherProcess(grain, ctx.out_data.luma, dither.gain, dither.max));
+    }
     dump_nv21(kDumpStepsLevel, ctx.out_data, "artifacts/dither");
   }
   return Status::kOk;
