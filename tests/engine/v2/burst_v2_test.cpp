@@ -126,6 +126,25 @@ TEST_F(SecondGeneration, TheOnlySharpFrameBecomesTheReference) {
   }
 }
 
+// The score comes from the first five frames, whether or not the reference is among them.
+TEST_F(SecondGeneration, ALargeFaceIsScoredWhereverTheReferenceIs) {
+  constexpr int kCount = 6;
+  __srface face{-400, -400, 400, 400, {}};
+  __srfacelist faces{1, &face};
+  for (const int sharp : {2, kCount - 1}) {
+    const Burst burst = framesOf(noisyBurst(), 0, kCount);
+    for (int i = 0; i < kCount; ++i) {
+      if (i != sharp) smear(burst.frames[i].luma);
+    }
+    const LogCapture log;
+    VexaDebugInfo record{};
+    fuse(burst, {.info = kUnzoomed.info, .faces = &faces}, &record);
+    EXPECT_EQ(record.refFrameIndex, sharp);
+    EXPECT_EQ(record.valid_num, kCount) << sharp;
+    EXPECT_EQ(log.count("Face 0 ("), 1) << sharp;
+  }
+}
+
 TEST_F(SecondGeneration, ASpoiltFrameCostsOnlyItself) {
   constexpr int kCount = 7;
   const Nv21Buffer dark = flatImage(kFrame, 16), snow = randomImage(kFrame, 1);
