@@ -74,28 +74,28 @@ struct CoringRule {
 };
 
 // Lowers the gain beside strong edges, down to a floor for each side of the edge:
-//   max(1 - cut(signal), floorAbove) x max(1 - cut(-signal), floorBelow)
+//   max(1 - cut(signal), floorPos) x max(1 - cut(-signal), floorNeg)
 struct HaloLimit {
   GainRamp cut;
-  int16_t floorAbove;
-  int16_t floorBelow;
+  int16_t floorPos;
+  int16_t floorNeg;
 
   // The signal is above INT16_MIN.
   int16_t operator()(int16_t signal) const {
     const auto above = static_cast<int16_t>(kBandGainOne - cut(signal));
     const auto below = static_cast<int16_t>(kBandGainOne - cut(static_cast<int16_t>(-signal)));
-    return multiplyRounded<kBandGainBits>(std::max(above, floorAbove), std::max(below, floorBelow));
+    return multiplyRounded<kBandGainBits>(std::max(above, floorPos), std::max(below, floorNeg));
   }
 };
 
 // Boosts the gain in the dark and fades it out towards the highlights. With y the grey level of a blur level:
-//   1 - (highlightCut(y) >> 5) + (((1 - darkFade(y)) x darkBoost) >> 4)
+//   1 - (highlightCut(y) >> 5) + (((1 - darkFade(y)) x darkGain) >> 4)
 struct BrightnessRule {
-  static constexpr int kDarkBoostBits = 4;
+  static constexpr int kDarkGainBits = 4;
   static constexpr int kHighlightBits = 5;
 
   GainRamp darkFade;
-  int16_t darkBoost;
+  int16_t darkGain;
   GainRamp highlightCut;
 
   // From the grey level `start` on, every 32 levels take `loss` off the gain.
@@ -103,16 +103,16 @@ struct BrightnessRule {
     return GainRamp::of(start, loss, kBandGainOne << kHighlightBits);
   }
 
-  // The boost is applied in two parts, so that no product needs more than 16 bits.
-  int16_t wholeBoost() const { return static_cast<int16_t>(darkBoost >> kDarkBoostBits); }
-  int16_t boostFraction() const { return static_cast<int16_t>(darkBoost & ((1 << kDarkBoostBits) - 1)); }
+  // The dark gain is applied in two parts, so that no product needs more than 16 bits.
+  int16_t wholeDarkGain() const { return static_cast<int16_t>(darkGain >> kDarkGainBits); }
+  int16_t darkGainFraction() const { return static_cast<int16_t>(darkGain & ((1 << kDarkGainBits) - 1)); }
 
   int16_t operator()(int16_t blurred) const {
     const auto level = static_cast<int16_t>(((blurred >> (kBlurLevelBits - 1)) + 1) >> 1);
     const auto darkness = static_cast<int16_t>(kBandGainOne - darkFade(level));
-    const auto fraction = static_cast<int16_t>(darkness * boostFraction());
+    const auto fraction = static_cast<int16_t>(darkness * darkGainFraction());
     return static_cast<int16_t>(kBandGainOne - (highlightCut(level) >> kHighlightBits) +
-                                darkness * wholeBoost() + (fraction >> kDarkBoostBits));
+                                darkness * wholeDarkGain() + (fraction >> kDarkGainBits));
   }
 };
 

@@ -31,16 +31,16 @@ inline int16x8_t gainsOf(const CoringRule& rule, int16x8_t details) {
 inline int16x8_t gainsOf(const HaloLimit& limit, int16x8_t signals) {
   const int16x8_t above = belowUnity(gainsOf(limit.cut, signals));
   const int16x8_t below = belowUnity(gainsOf(limit.cut, vnegq_s16(signals)));
-  return multiplyRounded<kBandGainBits>(vmaxq_s16(above, vdupq_n_s16(limit.floorAbove)),
-                                        vmaxq_s16(below, vdupq_n_s16(limit.floorBelow)));
+  return multiplyRounded<kBandGainBits>(vmaxq_s16(above, vdupq_n_s16(limit.floorPos)),
+                                        vmaxq_s16(below, vdupq_n_s16(limit.floorNeg)));
 }
 
 inline int16x8_t gainsOf(const BrightnessRule& rule, int16x8_t blurred) {
   const int16x8_t levels = vrshrq_n_s16(blurred, kBlurLevelBits);
   const int16x8_t darkness = belowUnity(gainsOf(rule.darkFade, levels));
   const int16x8_t cut = vshrq_n_s16(gainsOf(rule.highlightCut, levels), BrightnessRule::kHighlightBits);
-  const int16x8_t whole = vmlaq_n_s16(belowUnity(cut), darkness, rule.wholeBoost());
-  return vsraq_n_s16(whole, vmulq_n_s16(darkness, rule.boostFraction()), BrightnessRule::kDarkBoostBits);
+  const int16x8_t whole = vmlaq_n_s16(belowUnity(cut), darkness, rule.wholeDarkGain());
+  return vsraq_n_s16(whole, vmulq_n_s16(darkness, rule.darkGainFraction()), BrightnessRule::kDarkGainBits);
 }
 
 }  // namespace arx::neon

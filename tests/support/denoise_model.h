@@ -181,7 +181,7 @@ inline PlaneBuffer<uint8_t> modelNoiseMap(ConstPlane<uint8_t> luma, Rect crop, S
                                           const FilterGraph::NoiseMapParams& params) {
   const auto split = [&](Plane<int16_t> input, int level) {
     return modelSplit(input, level, [&](int band, int value, int, int) {
-      return band == 0 || std::abs(value) <= params.threshold[level] ? value : 0;
+      return band == 0 || std::abs(value) <= params.noiseThreshold[level] ? value : 0;
     });
   };
   const Rect computed{0, 0, crop.right(), luma.height};
@@ -189,10 +189,10 @@ inline PlaneBuffer<uint8_t> modelNoiseMap(ConstPlane<uint8_t> luma, Rect crop, S
   const ModelPlane small = modelDetail(level0, {1, 0}, 2);
   const ModelPlane mid = modelDetailM(split(level0.ll.window(computed), 1));
 
-  const int limit = std::min<int>(params.limit, 127);
+  const int limit = std::min<int>(params.noiseLimit, 127);
   auto map = makePlane(computed.size(), [&](int x, int y) {
     const int noise = (small.at(x, y) + ((mid.at(x, y) + 2) >> 2) + 2) >> 2;
-    return 128 + std::clamp((noise * params.gain + 2048) >> 12, -limit, limit);
+    return 128 + std::clamp((noise * params.noiseGain + 2048) >> 12, -limit, limit);
   });
   return crop == Rect::of(mapSize) ? copyOf(map.window(crop)) : resizeModel<uint8_t>(map, crop, mapSize);
 }

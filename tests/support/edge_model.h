@@ -60,9 +60,9 @@ inline int coringGain(int signal, int threshold, int slope) {
   return ramp(std::max(std::abs(signal) - threshold, 0), 0, slope);
 }
 
-inline int haloGain(int halo, int threshold, int slope, int floorAbove, int floorBelow) {
-  return rounded(std::max(256 - ramp(halo, threshold, slope), floorAbove) *
-                     std::max(256 - ramp(-halo, threshold, slope), floorBelow),
+inline int haloGain(int halo, int threshold, int slope, int floorPos, int floorNeg) {
+  return rounded(std::max(256 - ramp(halo, threshold, slope), floorPos) *
+                     std::max(256 - ramp(-halo, threshold, slope), floorNeg),
                  8);
 }
 

@@ -36,7 +36,7 @@ class MSNoiseEdgeGraph : public Graph {
   std::array<MotionPair, kShrinkPairs> mSlpPairs{};
   std::array<MotionPair, kShrinkPairs> mSlnPairs{};
 
-  std::array<int16_t, 3> mBrightAdapt{};  // dark level, slope, dark boost
+  std::array<int16_t, 3> mBrightAdapt{};  // dark level, slope, dark gain
   std::array<int16_t, 4> mCoring{};       // M threshold and slope, S threshold and slope
   std::array<int16_t, 8> mHaloAdapt{};    // the same, then the floors: M above and below, S above and below
   PerDetailBand<MotionPair> mTotalGain{};

@@ -26,7 +26,7 @@ class MSNoiseEdgeGraphLite : public MSNoiseEdgeGraph {
 
  private:
   int levels() const;
-  bool returnsNoise() const { return mDitherParams.limit >= 1; }
+  bool returnsNoise() const { return mDitherParams.noiseLimit >= 1; }
 };
 
 }  // namespace arx::FilterGraph

@@ -12,13 +12,13 @@ void NoiseMap::define(Rect tile) {
   const ImageDesc map = outDesc.withCalc(tile);
   const ImageDesc luma = tilePart(inDesc, map);
 
-  Node* split0 =
-      addNode<DecomposeNoMotion<uint8_t>>("DecomposeL0", luma, FilterDesc{0, 1, 0, 1}, mParams.threshold[0]);
+  Node* split0 = addNode<DecomposeNoMotion<uint8_t>>("DecomposeL0", luma, FilterDesc{0, 1, 0, 1},
+                                                     mParams.noiseThreshold[0]);
   Node* split1 = addNode<DecomposeNoMotion<int16_t>>("DecomposeL1_LL", luma, FilterDesc{1, 1, 1, 1},
-                                                     mParams.threshold[1]);
+                                                     mParams.noiseThreshold[1]);
   Node* detailS = addNode<ReconstructL1_LL<2, 2, 1, 0>>("ReconstructL0", luma);
   Node* detailM = addDetailPathM(*this, luma, split1, DetailRange::kNatural);
-  Node* last = addNode<NoiseMapOutput>("NoiseMapOutput", luma, mParams.gain, mParams.limit);
+  Node* last = addNode<NoiseMapOutput>("NoiseMapOutput", luma, mParams.noiseGain, mParams.noiseLimit);
 
   addInputEdge<uint8_t>(luma, kTagLuma, split0);
   addEdge<int16_t>(luma, kTagBandLL, split0, split1);

@@ -13,9 +13,9 @@
 namespace arx::FilterGraph {
 
 struct NoiseMapParams {
-  std::array<int16_t, 2> threshold{};  // the largest detail of levels 0 and 1 that counts as grain
-  uint16_t gain = 0;                   // Q12
-  uint8_t limit = 0;                   // the map's largest distance from 128; above 127 it counts as 127
+  std::array<int16_t, 2> noiseThreshold{};  // the largest detail of levels 0 and 1 that counts as grain
+  uint16_t noiseGain = 0;                   // Q12
+  uint8_t noiseLimit = 0;                   // the map's largest distance from 128; above 127 it counts as 127
 };
 
 // From the input kTagLuma to the output kTagNoiseMap. Tiles are the map's. The map shows the `calc` rectangle

@@ -16,9 +16,9 @@ int16_t rampStart(int start) {
 
 GainRamp risingRamp(int start, int slope) { return GainRamp::of(rampStart(start), std::max(slope, 0)); }
 
-HaloLimit haloLimitOf(int threshold, int slope, int floorAbove, int floorBelow) {
-  return {risingRamp(threshold, slope), static_cast<int16_t>(std::clamp(floorAbove, 0, kMaxHaloFloor)),
-          static_cast<int16_t>(std::clamp(floorBelow, 0, kMaxHaloFloor))};
+HaloLimit haloLimitOf(int threshold, int slope, int floorPos, int floorNeg) {
+  return {risingRamp(threshold, slope), static_cast<int16_t>(std::clamp(floorPos, 0, kMaxHaloFloor)),
+          static_cast<int16_t>(std::clamp(floorNeg, 0, kMaxHaloFloor))};
 }
 
 // (a x b + 128) >> 8, for a below 2048 and b below 4096.

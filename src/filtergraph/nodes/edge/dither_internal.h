@@ -14,12 +14,12 @@ namespace arx::FilterGraph {
 struct NoiseReturn {
   static constexpr int kGainBits = 12;
 
-  int16_t gain = 0;
-  int16_t limit = 0;  // grey levels; the formula needs at least 0
+  int16_t noiseGain = 0;
+  int16_t noiseLimit = 0;  // grey levels; the formula needs at least 0
 
   uint8_t operator()(uint8_t input, uint8_t denoised, uint8_t enhanced) const {
-    const int16_t noise = multiplyRounded<kGainBits>(static_cast<int16_t>(input - denoised), gain);
-    return EnhancedLuma{}(enhanced, std::min(std::max(noise, static_cast<int16_t>(-limit)), limit));
+    const int16_t noise = multiplyRounded<kGainBits>(static_cast<int16_t>(input - denoised), noiseGain);
+    return EnhancedLuma{}(enhanced, std::min(std::max(noise, static_cast<int16_t>(-noiseLimit)), noiseLimit));
   }
   int vectorForm(const uint8_t* input, const uint8_t* denoised, const uint8_t* enhanced, uint8_t* out,
                  int count) const;
