@@ -3,13 +3,12 @@
 #include <cstring>
 
 #include "filtergraph/node.h"
+#include "image/buffer.h"
 #include "image/fixed_point.h"
 #include "platform/log.h"
 
 namespace arx::FilterGraph {
 namespace {
-
-constexpr int kCacheLine = 64;
 
 // Lines in line memory, each starting a cache line, and addressed by image column.
 class LineBlock {
@@ -17,13 +16,13 @@ class LineBlock {
   Status allocate(LineMemAllocator& memory, Range columns, int elementSize, int count) {
     // The lead-in keeps column 0 of the first line inside the block, though nothing is stored there.
     const int64_t start = int64_t{columns.start} * elementSize;
-    const int64_t leadIn = roundUpTo(std::max<int64_t>(start, 0), kCacheLine);
-    const int64_t stride = roundUpTo(int64_t{columns.size()} * elementSize, kCacheLine);
-    const int64_t bytes = leadIn + stride * count + kCacheLine;
+    const int64_t leadIn = roundUpTo(std::max<int64_t>(start, 0), kCacheLineBytes);
+    const int64_t stride = roundUpTo(int64_t{columns.size()} * elementSize, kCacheLineBytes);
+    const int64_t bytes = leadIn + stride * count + kCacheLineBytes;
     uint8_t* block = bytes <= INT32_MAX ? memory.allocate<uint8_t>(bytes) : nullptr;
     if (!block) return Status::kFailed;
 
-    mFirst = block + leadIn + (-reinterpret_cast<uintptr_t>(block) % kCacheLine);
+    mFirst = block + leadIn + (-reinterpret_cast<uintptr_t>(block) % kCacheLineBytes);
     mStart = start;
     mStride = stride;
     mCount = count;

@@ -43,22 +43,8 @@ struct BlendRun {
   }
 
   // Gives each byte its map value.
-  void spread(ConstPlane<uint16_t> map, int mapStep, uint16_t* __restrict values) const {
-    const uint16_t* row = map.row(mapIndexOf(y, mapStep, map.height));
-    int i = 0;
-    if (mapStep == kHalfMapStep) {
-      // Columns 2 k and 2 k + 1 take map columns k and k + 1; a chroma pair takes k twice.
-      const int first = std::min(x / 2, map.width - 1), pairs = std::min(count / 2, map.width - 1 - first);
-      const uint16_t *even = row + first, *odd = chroma ? even : even + 1;
-      int k = 0;
-      if constexpr (kHasNeon) k = neon::interleaveMapValues(even, odd, values, pairs);
-      for (; k < pairs; ++k) {
-        values[2 * k] = even[k];
-        values[2 * k + 1] = odd[k];
-      }
-      i = 2 * pairs;
-    }
-    for (; i < count; ++i) values[i] = row[mapIndexOf(chroma ? evenFloor(x + i) : x + i, mapStep, map.width)];
+  void spread(ConstPlane<uint16_t> map, int mapStep, uint16_t* values) const {
+    spreadMapRow(map, mapStep, {x, y}, count, chroma ? MapSpread::kByPair : MapSpread::kByColumn, values);
   }
 };
 

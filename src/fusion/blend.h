@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <span>
 
-#include "fusion/fusion_maps.h"
+#include "image/coarse_map.h"
 #include "image/plane.h"
 
 namespace arx {

@@ -59,15 +59,6 @@ int divideSumRow(const uint32_t* sums, const uint16_t* weightSums, uint8_t* out,
   return i;
 }
 
-int interleaveMapValues(const uint16_t* even, const uint16_t* odd, uint16_t* out, int pairs) {
-  int k = 0;
-  for (; k + 8 <= pairs; k += 8) {
-    const uint16x8x2_t values = {{vld1q_u16(even + k), vld1q_u16(odd + k)}};
-    vst2q_u16(out + 2 * k, values);
-  }
-  return k;
-}
-
 void blend_neonasm_yloops(uint32_t* acc, const uint8_t* src, const uint16_t* weightRow,
                           const int32_t* colOffsets, int groups) {
   followOffsets(weightRow, colOffsets, groups,

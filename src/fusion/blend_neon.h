@@ -11,9 +11,6 @@ int seedSumRow(const uint8_t* samples, uint16_t weight, uint32_t* sums, int coun
 int accumulateSumRow(const uint8_t* samples, const uint16_t* weights, uint32_t* sums, int count);
 int divideSumRow(const uint32_t* sums, const uint16_t* weightSums, uint8_t* out, int count);
 
-// out[2 k] = even[k] and out[2 k + 1] = odd[k]; counts in k.
-int interleaveMapValues(const uint16_t* even, const uint16_t* odd, uint16_t* out, int pairs);
-
 // For any map step, over whole groups. The map pointer is at the first pixel's value and follows
 // `colOffsets`.
 void blend_neonasm_yloops(uint32_t* acc, const uint8_t* src, const uint16_t* weightRow,

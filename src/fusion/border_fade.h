@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "fusion/fusion_maps.h"
 #include "fusion/grid_mapping.h"
+#include "image/coarse_map.h"
 #include "image/plane.h"
 #include "platform/status.h"
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "fusion/fusion_maps.h"
 #include "fusion/noise_estimate.h"
+#include "image/coarse_map.h"
 #include "image/plane.h"
 
 namespace arx {

@@ -12,6 +12,8 @@
 
 namespace arx {
 
+inline constexpr int kCacheLineBytes = 64;
+
 enum class Fill { kNothing, kZeros };
 
 namespace detail {

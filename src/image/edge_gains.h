@@ -108,7 +108,7 @@ struct BrightnessRule {
   int16_t darkGainFraction() const { return static_cast<int16_t>(darkGain & ((1 << kDarkGainBits) - 1)); }
 
   int16_t operator()(int16_t blurred) const {
-    const auto level = static_cast<int16_t>(((blurred >> (kBlurLevelBits - 1)) + 1) >> 1);
+    const int16_t level = roundShiftNarrow<kBlurLevelBits>(blurred);
     const auto darkness = static_cast<int16_t>(kBandGainOne - darkFade(level));
     const auto fraction = static_cast<int16_t>(darkness * darkGainFraction());
     return static_cast<int16_t>(kBandGainOne - (highlightCut(level) >> kHighlightBits) +

@@ -13,6 +13,13 @@ constexpr auto roundShift(auto value, int bits) {
   return (value + ((Wide{1} << bits) >> 1)) >> bits;
 }
 
+// roundShift in two steps, neither of which leaves a 16-bit lane.
+template <int kBits>
+requires(kBits > 1) constexpr int16_t roundShiftNarrow(int16_t value) {
+  const auto halves = static_cast<int16_t>((value >> (kBits - 1)) + 1);
+  return static_cast<int16_t>(halves >> 1);
+}
+
 // (a x b + 2^14) >> 15, spelt so that the compiler finds the one instruction for it.
 constexpr int16_t multiplyQ15(int16_t a, int16_t b) {
   return static_cast<int16_t>((((a * b) >> 14) + 1) >> 1);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "image/fixed_point.h"
+
 namespace arx {
 
 // The sum and the differences of the taps  a b
@@ -33,10 +35,9 @@ struct SplitQ8 {
     return {static_cast<int16_t>(q8 >> 8), static_cast<int16_t>((q8 & 255) << 7)};
   }
 
-  // (value x q8 + 128) >> 8. The compiler knows a rounding high multiply only when it is spelt this way.
+  // (value x q8 + 128) >> 8
   constexpr int16_t times(int16_t value) const {
-    const int16_t part = (((value * fraction) >> 14) + 1) >> 1;
-    return static_cast<int16_t>(value * whole + part);
+    return static_cast<int16_t>(value * whole + multiplyQ15(value, fraction));
   }
 };
 

@@ -1,4 +1,4 @@
-// Eight unsigned values in 16-bit or 32-bit lanes, for kernels that serve several pixel types. For ARM only.
+// Eight values in 16-bit or 32-bit lanes, for kernels that serve several pixel types. For ARM only.
 #pragma once
 
 #include <arm_neon.h>
@@ -9,6 +9,9 @@ namespace arx::neon {
 
 inline uint16x8_t loadWords(const uint8_t* values) { return vmovl_u8(vld1_u8(values)); }
 inline uint16x8_t loadWords(const uint16_t* values) { return vld1q_u16(values); }
+
+inline int16x8_t loadSignedWords(const uint8_t* values) { return vreinterpretq_s16_u16(loadWords(values)); }
+inline int16x8_t loadSignedWords(const int16_t* values) { return vld1q_s16(values); }
 
 // A byte takes the low half of its lane.
 inline void storeWords(uint8_t* out, uint16x8_t values) { vst1_u8(out, vmovn_u16(values)); }

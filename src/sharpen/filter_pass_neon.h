@@ -5,14 +5,10 @@
 
 #include <utility>
 
+#include "image/word_lanes_neon.h"
 #include "sharpen/filter_pass.h"
 
 namespace arx::neon {
-
-inline int16x8_t loadEightSamples(const int16_t* samples) { return vld1q_s16(samples); }
-inline int16x8_t loadEightSamples(const uint8_t* samples) {
-  return vreinterpretq_s16_u16(vmovl_u8(vld1_u8(samples)));
-}
 
 // Holds the taps in register lanes, four to a register.
 template <size_t N>
@@ -36,7 +32,7 @@ class FilterPassLanes {
   template <typename T, size_t... J>
   [[gnu::always_inline]] int16x8_t weigh(const TapRows<T, N>& rows, int x, std::index_sequence<J...>) const {
     int32x4_t low = mRounding, high = mRounding;
-    (accumulate<J>(loadEightSamples(rows[J] + x), low, high), ...);
+    (accumulate<J>(loadSignedWords(rows[J] + x), low, high), ...);
     return vcombine_s16(vqmovn_s32(vshlq_s32(low, mLeftShift)), vqmovn_s32(vshlq_s32(high, mLeftShift)));
   }
 
@@ -67,7 +63,7 @@ template <typename T>
 int addWeighted(int16_t tap, const T* samples, int count, uint32_t* sums) {
   int x = 0;
   for (; x + 8 <= count; x += 8) {
-    const int16x8_t group = loadEightSamples(samples + x);
+    const int16x8_t group = loadSignedWords(samples + x);
     int32_t* lanes = reinterpret_cast<int32_t*>(sums + x);
     vst1q_s32(lanes, vmlal_n_s16(vld1q_s32(lanes), vget_low_s16(group), tap));
     vst1q_s32(lanes + 4, vmlal_n_s16(vld1q_s32(lanes + 4), vget_high_s16(group), tap));

@@ -1,29 +1,24 @@
 // What adapts the sharpening of a fused frame to each pixel: its colour, and how much was blended there.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 
 #include "image/chroma_lut.h"
-#include "image/fixed_point.h"
+#include "image/coarse_map.h"
 #include "image/plane.h"
-#include "image/transform.h"
 
 namespace arx {
-
-inline constexpr int kHalfResolutionStep = kPositionOne / 2;
 
 // The sums of the blend weights, at a lower resolution than the frame. A pixel takes the nearest element.
 struct WeightSumMap {
   ConstPlane<uint16_t> sums;
-  int step = kHalfResolutionStep;  // map elements per pixel, Q5
+  int step = kHalfMapStep;
 
-  int column(int x) const { return std::clamp(roundShift(x * step, kPositionBits), 0, sums.width - 1); }
-  int row(int y) const { return std::clamp(roundShift(y * step, kPositionBits), 0, sums.height - 1); }
+  // Gives each of `count` pixels from `start` rightward its element.
+  void spread(Point start, int count, uint16_t* out) const {
+    spreadMapRow(sums, step, start, count, MapSpread::kByColumn, out);
+  }
 };
-
-// Gives each of `count` pixels from column `left` on its element of one map row.
-void spreadWeightSums(const WeightSumMap& map, int mapRow, int left, int count, uint16_t* out);
 
 // Gives both pixels of each V, U pair the value gainOf(v, u).
 template <typename Lookup>
@@ -58,9 +53,9 @@ class ModulationRows {
 
   // Valid until the next call.
   ModulationRow operator()(int y) {
-    if (const int mapRow = mMap.row(y); mapRow != mMapRow) {
+    if (const int mapRow = mapIndexOf(y, mMap.step, mMap.sums.height); mapRow != mMapRow) {
       mMapRow = mapRow;
-      spreadWeightSums(mMap, mapRow, mStrip.left, mStrip.width, mWeightSums);
+      mMap.spread({mStrip.left, y}, mStrip.width, mWeightSums);
     }
     if (y / 2 != mChromaRow) {
       mChromaRow = y / 2;
@@ -80,10 +75,4 @@ class ModulationRows {
   int mChromaRow = -1;
 };
 
-namespace neon {
-
-// Writes each element twice and returns how many it took.
-int repeatElements(const uint16_t* elements, int count, uint16_t* out);
-
-}  // namespace neon
 }  // namespace arx

@@ -103,7 +103,7 @@ TEST(MaskVariants, AgreeOnEqualTaps) {
       const auto eleven = inStrips(size, kAdaptiveUnsharp11x11ScratchRows, [&](auto... strip) {
         EdgeSharpenSep_process_11x11_MA_SF16(f.image(), strip..., f.coarse, f.weightSum, t.strength, t.dark);
       });
-      EXPECT_TRUE(samePlane(eleven, f.model(f.blurDetails(kBinomial), t, kHalfResolutionStep)));
+      EXPECT_TRUE(samePlane(eleven, f.model(f.blurDetails(kBinomial), t, kHalfMapStep)));
     }
   }
 }
@@ -163,8 +163,7 @@ TEST(AdaptiveMask11x11, CarriesOnToTheBottom) {
   EdgeSharpenSep_process_11x11_MA_SF16(f.image(), out, {4, 3, 19, 8},
                                        flatPlane<int16_t>({30, kAdaptiveUnsharp11x11ScratchRows}, 0),
                                        f.coarse, f.weightSum, t.strength, t.dark);
-  EXPECT_TRUE(
-      samePlane(out, onlyWindow(f.model(f.blurDetails(kBinomial), t, kHalfResolutionStep), {4, 3, 19, 13})));
+  EXPECT_TRUE(samePlane(out, onlyWindow(f.model(f.blurDetails(kBinomial), t, kHalfMapStep), {4, 3, 19, 13})));
 }
 
 TEST(GenericMask, SeparableEqualsTheModel) {
@@ -227,7 +226,7 @@ TEST(GenericMask, NonSeparableEqualsTheModel) {
           EdgeSharpen_process_MA(f.image(), out, strip, f.coarse, {f.weightSum}, kernel, t.strength, t.dark);
         };
         EXPECT_TRUE(samePlane(inStrips(size, 0, plain, 5), f.model(detailAt, t)));
-        EXPECT_TRUE(samePlane(inStrips(size, 0, adaptive, 5), f.model(detailAt, t, kHalfResolutionStep)));
+        EXPECT_TRUE(samePlane(inStrips(size, 0, adaptive, 5), f.model(detailAt, t, kHalfMapStep)));
       }
     }
   }

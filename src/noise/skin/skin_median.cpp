@@ -46,8 +46,7 @@ void replaceOutliers(uint8_t* __restrict pixels, const uint8_t* __restrict media
                      uint8_t threshold) {
   for (int x = 0; x < count; ++x) {
     const uint8_t pixel = pixels[x], median = medians[x];
-    const auto distance = static_cast<uint8_t>(std::max(pixel, median) - std::min(pixel, median));
-    pixels[x] = distance > threshold ? median : pixel;
+    pixels[x] = absDifference(pixel, median) > threshold ? median : pixel;
   }
 }
 

@@ -2,12 +2,10 @@
 #pragma once
 
 #include "image/wavelet_bands_neon.h"
+#include "image/word_lanes_neon.h"
 #include "noise/wavelet/level_kernels.h"
 
 namespace arx::neon {
-
-inline int16x8_t loadSWTTaps(const int16_t* row) { return vld1q_s16(row); }
-inline int16x8_t loadSWTTaps(const uint8_t* row) { return vreinterpretq_s16_u16(vmovl_u8(vld1_u8(row))); }
 
 template <int level, SWTOutputs outputs>
 int analyseWaveletLine(const SWTSample<level>* upper, const SWTSample<level>* lower, NoiseCurve curve,
@@ -16,8 +14,8 @@ int analyseWaveletLine(const SWTSample<level>* upper, const SWTSample<level>* lo
   const NoiseCurveLanes lanes = NoiseCurveLanes::of(curve);
   int x = 0;
   for (; x + 8 <= width; x += 8) {
-    const auto values = waveletBands(loadSWTTaps(upper + x - a), loadSWTTaps(upper + x + b),
-                                     loadSWTTaps(lower + x - a), loadSWTTaps(lower + x + b));
+    const auto values = waveletBands(loadSignedWords(upper + x - a), loadSignedWords(upper + x + b),
+                                     loadSignedWords(lower + x - a), loadSignedWords(lower + x + b));
     if constexpr (outputs != SWTOutputs::kBands) vst1q_s16(lowPass + x, values.lowPass);
     if constexpr (outputs != SWTOutputs::kLowPass) {
       vst1q_s16(bands.vertical + x, noisePart(values.vertical, lanes));
@@ -34,8 +32,8 @@ int synthesiseWaveletLine(SWTBandRows upper, SWTBandRows lower, int16_t* noise, 
   int x = 0;
   for (; x + 8 <= width; x += 8) {
     const auto across = [x](const int16_t* top, const int16_t* bottom) {
-      return waveletBands(loadSWTTaps(bottom + x + a), loadSWTTaps(bottom + x - b), loadSWTTaps(top + x + a),
-                          loadSWTTaps(top + x - b));
+      return waveletBands(loadSignedWords(bottom + x + a), loadSignedWords(bottom + x - b),
+                          loadSignedWords(top + x + a), loadSignedWords(top + x - b));
     };
     const int16x8_t straight = vaddq_s16(across(upper.vertical, lower.vertical).vertical,
                                          across(upper.horizontal, lower.horizontal).horizontal);

@@ -6,16 +6,6 @@
 #include "platform/cpu.h"
 
 namespace arx {
-namespace {
-
-// roundShift in two steps, neither of which leaves a 16-bit lane.
-template <int bits>
-int16_t roundShiftNarrow(int16_t value) {
-  const int16_t halves = (value >> (bits - 1)) + 1;
-  return static_cast<int16_t>(halves >> 1);
-}
-
-}  // namespace
 
 void subtractLevel0Noise(const uint8_t* __restrict source, const int16_t* __restrict noise,
                          int16_t* __restrict residual, int width) {

@@ -7,7 +7,6 @@
 namespace arx {
 namespace {
 
-constexpr int kCacheLineBytes = 64;
 constexpr int kCacheLineElements = kCacheLineBytes / sizeof(int16_t);
 
 Status copyRows(ConstPlane<uint8_t> plane, int top, int count, PlaneBuffer<uint8_t>& copy) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "image/buffer.h"
 #include "sharpen/multi_scale/gain_rows.h"
 #include "sharpen/multi_scale/output_row.h"
 #include "sharpen/row_ring.h"
@@ -107,7 +108,7 @@ class MeansHistory {
 }  // namespace
 
 Size bandScratchSize(int frameWidth) {
-  constexpr int kCacheLineElements = 32;
+  constexpr int kCacheLineElements = kCacheLineBytes / sizeof(int16_t);
   return {roundUpTo(frameWidth + 2 * kBlur1Margin, kCacheLineElements), kScratchRows};
 }
 

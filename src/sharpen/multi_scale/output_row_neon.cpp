@@ -72,7 +72,7 @@ int GainSmooth3x3OutputRow_HORZ_neon(const int16_t* gains, int count, int16_t* m
     const int16x8_t motion = motionFactors(rule, vld1q_u16(inputs.modulation.weightSums + x));
     edge = vrshrq_n_s16(vmulq_s16(edge, chromaGains), kChromaLutBits);
     edge = vrshrq_n_s16(vmulq_s16(edge, motion), Rule::kMotionBits);
-    vst1_u8(out + x, applyContrast(rule, vaddq_s16(loadEightSamples(inputs.detail.luma + x), edge)));
+    vst1_u8(out + x, applyContrast(rule, vaddq_s16(loadSignedWords(inputs.detail.luma + x), edge)));
   }
   return x;
 }

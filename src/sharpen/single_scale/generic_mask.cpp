@@ -79,7 +79,7 @@ class RunModulation {
 
   MapModulation<kCoarseChromaLutBits> operator()(Rect run) {
     const int lead = run.left % 2;
-    spreadWeightSums(mMap, mMap.row(run.top), run.left, run.width, mWeightSums.data());
+    mMap.spread({run.left, run.top}, run.width, mWeightSums.data());
     spreadChromaGains(mChroma.clampedRow(run.top / 2) + run.left - lead, lead + run.width, mGainOf,
                       mChromaGains.data());
     return {{mWeightSums.data(), mChromaGains.data() + lead}};

@@ -56,7 +56,7 @@ int sharpenColumns(const TapRows<int16_t, N> rows, const FilterPass<N>& columnPa
   const FilterPassLanes<N> blur(columnPass);
   int x = 0;
   for (; x + 8 <= count; x += 8) {
-    const int16x8_t luma = loadEightSamples(pixels + x);
+    const int16x8_t luma = loadSignedWords(pixels + x);
     vst1_u8(pixels + x, sharpenEight(rule, luma, vsubq_s16(luma, blur(rows, x)), modulation, x));
   }
   return x;
@@ -69,7 +69,7 @@ int sharpenDetails(const int16_t* details, const Rule rule, const Modulation mod
   int x = 0;
   for (; x + 8 <= count; x += 8)
     vst1_u8(pixels + x,
-            sharpenEight(rule, loadEightSamples(pixels + x), vld1q_s16(details + x), modulation, x));
+            sharpenEight(rule, loadSignedWords(pixels + x), vld1q_s16(details + x), modulation, x));
   return x;
 }
 
