@@ -3,6 +3,7 @@
 #include "fused_frame.h"
 #include "sharpen/multi_scale/band_kernel.h"
 #include "sharpen/multi_scale/edge_multi_scale.h"
+#include "sharpen/multi_scale/gain_rows.h"
 #include "sharpen/separable.h"
 #include "support/status.h"
 
@@ -87,6 +88,17 @@ TEST(ConvSep16, RoundsSaturatesAndRepeatsTheEdges) {
   expectConvolutionEqualsModel<uint8_t, 3>({{128, 256, 128}, 6}, {{100, 256, 156}, 8});
   expectConvolutionEqualsModel<int16_t, 3>({{30, -70, 11}, 6}, {{128, 256, 128}, 9});
   expectConvolutionEqualsModel<int16_t, 5>({{1, 20, -30, 40, 5}, 6}, {{-500, 4000, 300, 20, 1}, 12});
+}
+
+TEST(BandGainRule, TypicalRampsPassThroughKnownValues) {
+  const BandGainRule rule(kTypical);
+  using Cases = std::initializer_list<std::pair<int16_t, int>>;
+  for (const auto& [detail, gain] : Cases{{2, 0}, {3, 100}, {-4, 200}, {5, 256}})
+    EXPECT_EQ(rule.coring.m(detail), gain) << detail;
+  for (const auto& [signal, gain] : Cases{{12, 256}, {13, 204}, {15, 100}, {16, 80}, {-14, 152}, {-900, 120}})
+    EXPECT_EQ(rule.halo.m(signal), gain) << signal;
+  for (const auto& [grey, gain] : Cases{{200, 256}, {201, 250}, {210, 194}, {240, 6}, {241, 0}})
+    EXPECT_EQ(rule.brightness(16 * grey), gain) << grey;
 }
 
 TEST(EdgeMultiScale, EqualsTheModel) {

@@ -2,6 +2,7 @@
 
 #include "fused_frame.h"
 #include "runtime/strip_threads.h"
+#include "sharpen/single_scale/strip.h"
 #include "sharpen/single_scale/unsharp_mask.h"
 #include "support/status.h"
 
@@ -112,6 +113,19 @@ TEST(AdaptiveUnsharpMask, EqualsThePlainOneWhenNeutral) {
   frame.makeNeutral();
   EXPECT_TRUE(samePlane(adaptivelySharpened(frame, frame.luma.bounds(), kSettings[1]),
                         sharpened(frame.luma, kSettings[1])));
+}
+
+TEST(AdaptiveUnsharpMask, HalvesBelowAWeightSumOf512AndThenScalesByColour) {
+  constexpr uint16_t kWeightSums[] = {512, 511, 300, 600, 600}, kChromaGains[] = {128, 128, 192, 0, 255};
+  std::array<int16_t, 5> rowPass;
+  SeparableComputeRow5({flatPlane({5, 1}, 100).data, 5}, 0, 5, {kWideBlur, kBlurRowShift}, rowPass.data());
+  TapRows<int16_t, 5> rows;
+  rows.fill(rowPass.data());
+
+  std::array<uint8_t, 5> pixels{120, 120, 120, 120, 120};  // far enough above their blur for the peak of 28
+  SeperableVecNoNeonVert_MA<NarrowGain, 5, kChromaLutBits>(
+      rows, kWideBlur, kneeRule({0, 44}, {}), {{kWeightSums, kChromaGains}}, 0, 5, pixels.data());
+  EXPECT_EQ(pixels, (std::array<uint8_t, 5>{148, 134, 141, 120, 176}));
 }
 
 TEST(AdaptiveUnsharpMask, StripsShareTheirScratch) {

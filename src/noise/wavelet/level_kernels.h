@@ -62,6 +62,14 @@ void analyseWaveletLine(const SWTSample<level>* __restrict upper, const SWTSampl
   }
 }
 
+// The analysis at each place in the chain. Only level 1 of three is a middle level.
+inline constexpr auto computeLOnlyFirst = analyseWaveletLine<0, SWTOutputs::kLowPass>;
+inline constexpr auto computeLAndThrFirst = analyseWaveletLine<0, SWTOutputs::kBoth>;
+inline constexpr auto computeLOnly = analyseWaveletLine<1, SWTOutputs::kLowPass>;
+inline constexpr auto computeLAndThrMiddle = analyseWaveletLine<1, SWTOutputs::kBoth>;
+template <int level>
+inline constexpr auto computeLAndThrLast = analyseWaveletLine<level, SWTOutputs::kBands>;
+
 // The transpose of the analysis: a pixel is a tap of four band positions, and gets each band's value there
 // with the sign that it had in that band. `upper` and `lower` are the band rows y - posTap and y + negTap of
 // line y. The result is 16 times the noise, in units of the level's input.

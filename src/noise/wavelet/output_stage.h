@@ -45,13 +45,18 @@ class NoiseFilter {
   // 0 has reached the row before that one.
   static constexpr int kResidualRingRows = levels == 3 ? 7 : 3;
 
+  // Starts the residual of row y.
+  void processLine0(int y) {
+    subtractLevel0Noise(mInput.src.row(y), mNoiseRows[0][y], mResidualRows[y], mDst.width);
+  }
+
   template <int level>
   void processLine(int y) {
     const SWTRowRing& noise = mNoiseRows[level];
     int16_t* residual = mResidualRows[y];
     const int width = mDst.width;
     if constexpr (level == 0) {
-      subtractLevel0Noise(mInput.src.row(y), noise[y], residual, width);
+      processLine0(y);
     } else if constexpr (level == 1) {
       subtractLevel1Noise(noise[y - 1], noise[y], residual, width);
     } else {

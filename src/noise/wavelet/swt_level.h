@@ -121,13 +121,15 @@ class SWTLevel final : public ISWTLevel {
     const T* lower = mInputRows[y + kPosTap];
     const int width = mInput.src.width;
     if constexpr (kIsLast) {
-      analyseWaveletLine<level, SWTOutputs::kBands>(upper, lower, mCurve, bandRows(y), nullptr, width);
+      computeLAndThrLast<level>(upper, lower, mCurve, bandRows(y), nullptr, width);
     } else {
       int16_t* lowPass = mNext->dequeueLine();
-      if (y >= mWindowStart && y < mWindowEnd) {
-        analyseWaveletLine<level, SWTOutputs::kBoth>(upper, lower, mCurve, bandRows(y), lowPass, width);
+      const bool inWindow = y >= mWindowStart && y < mWindowEnd;
+      if constexpr (kIsFirst) {
+        (inWindow ? computeLAndThrFirst : computeLOnlyFirst)(upper, lower, mCurve, bandRows(y), lowPass,
+                                                             width);
       } else {
-        analyseWaveletLine<level, SWTOutputs::kLowPass>(upper, lower, mCurve, {}, lowPass, width);
+        (inWindow ? computeLAndThrMiddle : computeLOnly)(upper, lower, mCurve, bandRows(y), lowPass, width);
       }
       mNext->enqueueLine();
     }

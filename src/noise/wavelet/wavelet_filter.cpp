@@ -52,7 +52,8 @@ class NoiseFilterStrip {
     return inPlace ? mLevels.own.preserveSurroundings() : Status::kOk;
   }
 
-  void run() {
+  // The body of the strip's thread.
+  void thread_func() {
     for (int row = 0; row < mLevels.own.totalRows(); ++row) mLevels.own.enqueueLine();
     for (ISWTLevel* level = mLevels.head(); level; level = level->getNextLevel()) level->calcRemainder();
   }
@@ -79,7 +80,8 @@ Status filterInStrips(ConstPlane<uint8_t> source, Plane<uint8_t> destination,
     strips[index].emplace(SWTInput{source, firstRow, numRows}, destination, params);
     RETURN_IF_FAILED(strips[index]->prepare(source.data == destination.data));
   }
-  return vkt_create_threads_and_wait(count, [&](vexa_pthread_arg_t strip) { strips[strip.index]->run(); });
+  return vkt_create_threads_and_wait(count,
+                                     [&](vexa_pthread_arg_t strip) { strips[strip.index]->thread_func(); });
 }
 
 }  // namespace

@@ -23,6 +23,11 @@ void SeperableVecNoNeonVert(const TapRows<int16_t, N> rows, const std::array<int
   }
 }
 
+// The same for a fused frame.
+template <typename Gain, size_t N, int kChromaBits>
+inline constexpr auto SeperableVecNoNeonVert_MA =
+    SeperableVecNoNeonVert<Gain, N, KneeCurve, MapModulation<kChromaBits>>;
+
 template <size_t N, typename Curve, typename Modulation>
 void unsharpRow(const TapRows<int16_t, N>& rows, const std::array<int16_t, N>& taps,
                 const UnsharpRule<Curve>& rule, const Modulation& modulation, int count, uint8_t* pixels) {
