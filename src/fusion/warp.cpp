@@ -70,12 +70,12 @@ Quadrilateral shrinkCorners(Quadrilateral corners, Rect region, int windowWidth,
   const Quadrilateral original = cornersOf(region);
   for (size_t i = 0; i < corners.size(); ++i) {
     const bool walked = corners[i] != original[i];
-    const auto shrink = [walked](int value, bool near, int margin) {
+    const auto shrink = [walked](int value, bool near, int margin, int side) {
       if (walked) value = near ? evenCeil(value) : evenFloor(value);
-      return near ? evenCeil(value + margin) : evenFloor(value - margin);
+      return near || side == 1 ? evenCeil(value + margin) : evenFloor(value - margin);
     };
-    const int x = shrink(corners[i].x, original[i].x == region.left, marginX);
-    const int y = shrink(corners[i].y, original[i].y == region.top, marginY);
+    const int x = shrink(corners[i].x, i < 2, marginX, region.width);
+    const int y = shrink(corners[i].y, i % 2 == 0, marginY, region.height);
     corners[i] = {std::clamp(x, region.left, region.right()), std::clamp(y, region.top, region.bottom())};
   }
   return corners;

@@ -78,6 +78,10 @@ TEST(Warp, SplitsOnlyARegionThatLeavesTheFrame) {
        {"Top(0,0,32,0)", "Bottom(0,14,32,2)", "Left(0,0,6,14)", "Right(30,0,2,14)", "Center(6,0,24,14)"}) {
     EXPECT_TRUE(log.contains(band)) << band;
   }
+
+  // Of a single row that was walked down by one, the top corners round up and the bottom ones down.
+  warpInStrips(frame, {32, 1}, {{.ty = -1}, 32, {}}, 32);
+  EXPECT_TRUE(log.contains("Center(0,1,30,-1)"));
 }
 
 TEST(Warp, AFrameWithoutAChromaCellComesOutGrey) {
