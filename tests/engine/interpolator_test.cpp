@@ -54,7 +54,9 @@ TEST(Interpolator, MagnifiesAsThePerPixelFormulaDoes) {
       {{8, 4}, {0, 0, 8, 4}, {130, 67}},
       {{9000, 4}, {8800, 0, 200, 4}, {300, 6}},  // positions beyond 32 bits
   };
-  for (const auto& [size, crop, outputSize] : cases) {
+  for (const auto& test : cases) {
+    const Size size = test.source, outputSize = test.output;
+    const Rect crop = test.crop;
     SCOPED_TRACE(testing::Message() << crop << " to " << outputSize);
     const Nv21Buffer source = randomImage(size, 5);
     const auto column = [&](int x) {

@@ -109,10 +109,10 @@ TEST(StripGeometry, SharesCoverAPlaneExactlyOnce) {
     for (int index = 0; index < kMaxBlocks; ++index) {
       const Rect across = calculate_thread_geometry_width(size, size, {index, kMaxBlocks}).out();
       const Rect down = calculate_thread_geometry_height(size, size, {index, kMaxBlocks}).out();
-      ASSERT_TRUE(next == Point(across.left, down.top) && across.width >= 0 && down.height >= 0) << side;
+      ASSERT_TRUE(next == (Point{across.left, down.top}) && across.width >= 0 && down.height >= 0) << side;
       next = {across.right(), down.bottom()};
     }
-    EXPECT_TRUE(next == Point(side, side)) << side;
+    EXPECT_TRUE(next == (Point{side, side})) << side;
   }
 }
 
