@@ -125,9 +125,10 @@ VexaDebugInfo fuse(std::vector<Picture>& frames, __srinfo info, Picture& fused) 
 Picture sideBySide(const Picture& frame, float zoom, const Picture& fused) {
   constexpr int kGap = 8;
   const int width = std::min(fused.width, 640), height = std::min(fused.height, 480);
+  const int centreX = frame.width / 2, centreY = frame.height / 2;
   return Picture(2 * width + kGap, height, [&](int x, int y) {
     const int dx = x % (width + kGap) - width / 2, dy = y - height / 2;
-    if (x < width) return frame.sample(frame.width / 2 + dx / zoom, frame.height / 2 + dy / zoom);
+    if (x < width) return frame.sample(centreX + dx / zoom, centreY + dy / zoom);
     return x < width + kGap ? Rgb{255, 255, 255} : fused.at(fused.width / 2 + dx, fused.height / 2 + dy);
   });
 }

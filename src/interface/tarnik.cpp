@@ -24,11 +24,11 @@ constexpr int kHighestDebugLevel = 6;
 // Runs `work` on the instance behind a handle, for the exported function `caller`.
 template <typename Work>
 int withInstance(const char* caller, void* handle, Work work) {
-  const Status status = withoutExceptions([&] {
-    if (handle) return work(*static_cast<VexaInstance*>(handle));
+  if (!handle) {
     VEXA_LOG(kError, kTagInterface, "%s:%d no engine sent\n", caller, __LINE__);
-    return Status::kInvalid;
-  });
+    return TARNIK_FAILED;
+  }
+  const Status status = withoutExceptions([&] { return work(*static_cast<VexaInstance*>(handle)); });
   return failed(status) ? TARNIK_FAILED : TARNIK_OK;
 }
 
@@ -49,6 +49,15 @@ int createInstance(void** handle, int frameCount, int hdrMode) {
   VEXA_LOG(kDebug, kTagInterface, "*engine: 0x%08lu, inputNum %d", loggedAddress(instance.get()), frameCount);
   *handle = instance.release();
   return TARNIK_OK;
+}
+
+Status destroyInstance(VexaInstance& instance) {
+  delete &instance;
+  dump_deinit();  // only now that the engine can request no more dumps
+  VEXA_LOG(kDebug, kTagInterface, " TarnikRelease X");
+  profile_stop(kLifetimeSection);
+  profile_print();
+  return Status::kOk;
 }
 
 }  // namespace
@@ -103,12 +112,5 @@ int TarnikRelease(void** handle) {
   void* const address = handle ? *handle : nullptr;
   VEXA_LOG(kDebug, kTagInterface, " TarnikRelease E");
   VEXA_LOG(kDebug, kTagInterface, "*engine 0x%08lu", arx::loggedAddress(address));
-  return arx::withInstance(__func__, address, [](VexaInstance& instance) {
-    delete &instance;
-    arx::dump_deinit();  // only now that the engine can request no more dumps
-    VEXA_LOG(kDebug, kTagInterface, " TarnikRelease X");
-    arx::profile_stop(arx::kLifetimeSection);
-    arx::profile_print();
-    return Status::kOk;
-  });
+  return arx::withInstance(__func__, address, arx::destroyInstance);
 }

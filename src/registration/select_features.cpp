@@ -87,8 +87,9 @@ class Statistics {
 
 // The column and row of the grid cell that a point lies in; they may be beyond the grid.
 Point cellOf(Point2f point, Size area, Size grid) {
-  return {truncateSaturated(point.x / static_cast<float>(area.width / grid.width)),
-          truncateSaturated(point.y / static_cast<float>(area.height / grid.height))};
+  const Size cell{area.width / grid.width, area.height / grid.height};
+  return {truncateSaturated(point.x / static_cast<float>(cell.width)),
+          truncateSaturated(point.y / static_cast<float>(cell.height))};
 }
 
 void loseRegion(const Region& region, std::span<Point2f> points) {

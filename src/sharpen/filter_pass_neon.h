@@ -52,6 +52,7 @@ int filterRows(const TapRows<T, N> rows, const FilterPass<N>& pass, int count, i
   const FilterPassLanes<N> filter(pass);
   int x = 0;
   for (; x + 8 <= count; x += 8) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the address may lie beyond the row, where no pointer may go
     __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(rows[N - 1] + x) + 64));
     vst1q_s16(out + x, filter(rows, x));
   }

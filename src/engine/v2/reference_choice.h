@@ -10,7 +10,7 @@
 namespace arx {
 
 // Where the same faces lie in the first frames of a burst, in frame pixels.
-struct __faceinfo {  // NOLINT(bugprone-reserved-identifier)
+struct __faceinfo {
   static constexpr int kFrames = 5;
 
   int count = 0;

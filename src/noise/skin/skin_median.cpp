@@ -81,7 +81,8 @@ FaceClass FaceIntersectTest(ccRect blob, const arx_face_data_t* faces) {
   uint64_t covered = 0;
   for (const Rect& face : faces->list())
     covered = std::max<uint64_t>(covered, intersection(pixels, face).size().area());
-  const uint64_t share = covered == 0 ? 0 : covered * kWholeBlob / pixels.size().area();
+  const uint64_t area = pixels.size().area();
+  const uint64_t share = area == 0 ? 0 : covered * kWholeBlob / area;
   return share >= kMostOfBlob ? kMostlyFace : share >= kPartOfBlob ? kPartlyFace : kHardlyFace;
 }
 

@@ -57,7 +57,8 @@ int sumColumns(const In* in, BoxScale scale, Out* out, int x, int end) {
 }  // namespace
 
 template <typename In>
-int sumBoxLines(std::span<const In* const> lines, uint16_t* out, int x, int end) {
+int sumBoxLines(std::span<const In* const> lines, uint16_t* out, int begin, int end) {
+  int x = begin;
   for (; x + 16 <= end; x += 16) {
     uint16x8_t left = vdupq_n_u16(0), right = left;
     for (const In* line : lines) {
@@ -93,7 +94,8 @@ int sumBoxLinesThroughTable(std::span<const uint8_t* const> lines, const uint8_t
 }
 
 template <typename In>
-int slideBoxLines(const In* leaving, const In* entering, uint16_t* sums, int x, int end) {
+int slideBoxLines(const In* leaving, const In* entering, uint16_t* sums, int begin, int end) {
+  int x = begin;
   for (; x + 8 <= end; x += 8) {
     vst1q_u16(sums + x,
               vaddq_u16(vld1q_u16(sums + x), vsubq_u16(loadWords(entering + x), loadWords(leaving + x))));

@@ -21,7 +21,7 @@ class EdgeSignals final : public Node {
   };
 
  private:
-  void operator()(Range x) override;
+  void operator()(Range columns) override;
 
   InputPort<uint8_t> mLuma{this, kTagDenoisedLuma};
   InputPort<int16_t> mLowPassS{this, kTagBlur1};

@@ -24,9 +24,10 @@ void YdiffHist::operator()(Range x) {
 }
 
 void YdiffHist::onProcessedLastLine() {
-  uint32_t* totals = mTotals.result().data;
+  const Plane<uint32_t> totals = mTotals.result();
+  if (!totals.data) return;
   const Mutex::Autolock lock(mMutex);
-  for (size_t value = 0; value < mCounts.size(); ++value) totals[value] += mCounts[value];
+  for (size_t value = 0; value < mCounts.size(); ++value) totals.data[value] += mCounts[value];
 }
 
 }  // namespace arx::FilterGraph
