@@ -35,6 +35,7 @@ target_link_libraries(tarnik_options INTERFACE Threads::Threads Eigen3::Eigen)
 
 add_library(tarnik_sanitizers INTERFACE)
 if(TARNIK_SANITIZE)
+  target_compile_definitions(tarnik_sanitizers INTERFACE TARNIK_SANITIZED)
   target_compile_options(tarnik_sanitizers INTERFACE
     -fsanitize=${TARNIK_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(tarnik_sanitizers INTERFACE -fsanitize=${TARNIK_SANITIZE})

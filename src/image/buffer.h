@@ -21,6 +21,7 @@ namespace detail {
 void* allocateElements(size_t count, size_t elementSize, Fill fill);
 
 struct FreeElements {
+  size_t bytes = 0;
   void operator()(void* elements) const;
 };
 
@@ -43,7 +44,7 @@ class Buffer {
   // Replaces the contents. After a failure the buffer is empty.
   Status allocate(size_t count, Fill fill = Fill::kNothing) {
     reset();
-    mData.reset(static_cast<T*>(detail::allocateElements(count, sizeof(T), fill)));
+    mData = {static_cast<T*>(detail::allocateElements(count, sizeof(T), fill)), {count * sizeof(T)}};
     if (!mData) return Status::kFailed;
     mSize = count;
     return Status::kOk;
