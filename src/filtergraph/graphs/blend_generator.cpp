@@ -130,8 +130,11 @@ class BlendMultiGraph final : public Graph {
     if (!mSlots.isValid(mSlots.refIndex) || mSlots.count() > BlendTag::kMaxSlots) return rejectTile();
 
     const FrameTile frame(inDesc, mChromaDesc, tile);
-    const ImageDesc weights = tilePart(outDesc, frame.luma);
-    Node* blend = addNode<BlendMulti>(kBlendName, weights, frame.luma, mSlots, mGains);
+    // Exactly half the tile's columns: at an odd width, the ratio of the planes would move the seams.
+    ImageDesc weights = tilePart(outDesc, frame.luma);
+    weights.calc = intersection(weights.input,
+                                {tile.left / 2, weights.calc.top, (tile.width + 1) / 2, weights.calc.height});
+    Node* blend = addNode<BlendMulti>(kBlendName, frame.luma, mSlots, mGains);
     frame.addFusedOutputs(*this, blend);
     addOutputEdge<uint16_t>(weights, BlendTag::kWeightSum, blend);
     for (int slot = 0; slot < mSlots.count(); ++slot) {

@@ -9,11 +9,10 @@ using namespace FilterGraph;
 
 BlendMulti::WeightedFrame::WeightedFrame(Node* node, int slot)
     : pixels(node, BlendTag::slotLuma(slot), BlendTag::slotChroma(slot)),
-      weights(node, BlendTag::slotWeights(slot), Sampling::mapped()) {}
+      weights(node, BlendTag::slotWeights(slot), Sampling::halfSize()) {}
 
-BlendMulti::BlendMulti(std::string name, const ImageDesc& weightDesc, const ImageDesc& imageDesc,
-                       const BlendSlots& slots, BlendGains gains)
-    : WeightedNode(std::move(name), weightDesc, imageDesc),
+BlendMulti::BlendMulti(std::string name, const ImageDesc& desc, const BlendSlots& slots, BlendGains gains)
+    : Node(std::move(name), desc),
       mRefWeight(slots.refWeight),
       mGains(gains),
       mReference(this, BlendTag::slotLuma(slots.refIndex), BlendTag::slotChroma(slots.refIndex)) {
@@ -23,7 +22,7 @@ BlendMulti::BlendMulti(std::string name, const ImageDesc& weightDesc, const Imag
 }
 
 void BlendMulti::operator()(Range x) {
-  forEachStretch(x, [this](BlendStretch stretch) { fuse(stretch); });
+  forEachBlendStretch(x, mFused.chroma.due(), [this](BlendStretch stretch) { fuse(stretch); });
 }
 
 void BlendMulti::fuse(BlendStretch stretch) const {
@@ -32,8 +31,10 @@ void BlendMulti::fuse(BlendStretch stretch) const {
   seedBlendRow(mReference.at(stretch), mRefWeight, sums, stretch.count);
   std::fill_n(weightSums, stretch.count, mRefWeight);
   for (const WeightedFrame& frame : mOthers) {
-    alignas(64) uint8_t scratch[kBlendRowChunk];
-    const uint8_t* weights = spread(frame.weights, stretch, scratch);
+    alignas(64) uint8_t doubled[kBlendRowChunk + 2];
+    const int leadIn = stretch.start % 2;
+    repeatInPairs<1>(frame.weights.line() + stretch.start / 2, doubled, (leadIn + stretch.count + 1) / 2);
+    const uint8_t* weights = doubled + leadIn;
     addBlendRow(frame.pixels.at(stretch), weights, sums, stretch.count);
     addWeightRow(weights, weightSums, stretch.count);
   }

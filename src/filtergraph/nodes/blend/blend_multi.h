@@ -21,11 +21,11 @@ struct BlendSlots {
   bool isValid(int slot) const { return slot >= 0 && slot < count() && valid[slot] != 0; }
 };
 
-// The weight maps and the weight sum are half the frame's size. The result may overwrite any of the frames.
-class BlendMulti final : public WeightedNode {
+// Pixel (x, y) has element (x / 2, y / 2) of the weight maps and of the weight sum. The result may overwrite
+// any of the frames.
+class BlendMulti final : public FilterGraph::Node {
  public:
-  BlendMulti(std::string name, const FilterGraph::ImageDesc& weightDesc,
-             const FilterGraph::ImageDesc& imageDesc, const BlendSlots& slots, BlendGains gains);
+  BlendMulti(std::string name, const FilterGraph::ImageDesc& desc, const BlendSlots& slots, BlendGains gains);
 
  private:
   struct WeightedFrame {

@@ -28,6 +28,18 @@ struct BlendStretch {
   }
 };
 
+// Visits the columns x of a luma line and then, where the line has chroma, their pairs.
+template <typename Visit>
+void forEachBlendStretch(FilterGraph::Range x, bool withChroma, Visit visit) {
+  const auto walk = [&](bool chroma, int start, int end) {
+    for (; start < end; start += kBlendRowChunk) {
+      visit(BlendStretch{chroma, start, std::min(kBlendRowChunk, end - start)});
+    }
+  };
+  walk(false, x.start, x.end);
+  if (withChroma) walk(true, evenFloor(x.start), evenCeil(x.end));
+}
+
 // The ports of the map have Sampling::mapped().
 class WeightedNode : public FilterGraph::Node {
  public:
@@ -41,16 +53,10 @@ class WeightedNode : public FilterGraph::Node {
  protected:
   Status initialize() override;
 
-  // Visits the columns x of the luma line and then, on every second line, their chroma pairs.
+  // The stretches of the current line. Every second one has chroma.
   template <typename Visit>
   void forEachStretch(FilterGraph::Range x, Visit visit) const {
-    const auto walk = [&](bool chroma, int start, int end) {
-      for (; start < end; start += kBlendRowChunk) {
-        visit(BlendStretch{chroma, start, std::min(kBlendRowChunk, end - start)});
-      }
-    };
-    walk(false, x.start, x.end);
-    if ((y() - outDesc.calcRect().top) % 2 == 0) walk(true, evenFloor(x.start), evenCeil(x.end));
+    forEachBlendStretch(x, (y() - outDesc.calcRect().top) % 2 == 0, visit);
   }
 
   // One map value for each element of the stretch: in the map's own line where that serves, else in

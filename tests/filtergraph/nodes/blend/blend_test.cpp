@@ -298,6 +298,29 @@ TEST(BlendMulti, AgreesWithBlendingFrameByFrame) {
   }
 }
 
+// The maps are not stretched over a frame of odd size, whose last column has no weight of its own.
+TEST(BlendMulti, OneWeightServesEachBlockOfTwoByTwoPixels) {
+  constexpr Size kSize{21, 8}, kMapSize{10, 4};
+  const Nv21Buffer other = flatImage(kSize, 200);
+  const auto weights = makePlane<uint8_t>(kMapSize, [](int x, int y) { return (x + y) % 2 * 4; });
+  const auto weightAt = [&](int x, int y) { return weights.at(std::min(x / 2, kMapSize.width - 1), y / 2); };
+  for (const Tiling& tiling : kTilings) {
+    Nv21Buffer fused = flatImage(kSize, 100);
+    auto weightSum = flatPlane<uint16_t>(kMapSize, 9999);
+    const auto graph = multiBlendGraph({{1, 1}, 0, 4}, {}, fused, weightSum);
+    bindInput(*graph, BlendTag::slotLuma(1), other.luma);
+    bindInput(*graph, BlendTag::slotChroma(1), other.chroma);
+    bindInput(*graph, BlendTag::slotWeights(1), weights);
+    ASSERT_OK(runGraph(*graph, kSize, tiling));
+    EXPECT_TRUE(samePlane(
+        fused.luma, makePlane<uint8_t>(kSize, [&](int x, int y) { return weightAt(x, y) == 0 ? 100 : 150; })))
+        << tiling;
+    EXPECT_TRUE(samePlane(weightSum,
+                          makePlane<uint16_t>(kMapSize, [&](int x, int y) { return 4 + weights.at(x, y); })))
+        << tiling;
+  }
+}
+
 TEST(BlendMulti, NeedsOnlyAValidReference) {
   const Size size{20, 4};
   Nv21Buffer frame = flatImage(size, 100, 138, 118);
