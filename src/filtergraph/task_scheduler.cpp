@@ -2,7 +2,6 @@
 
 #include <sys/prctl.h>
 
-#include <optional>
 #include <utility>
 
 namespace arx::FilterGraph {
@@ -35,11 +34,11 @@ void TaskScheduler::stop() {
   mQueue.open();
 }
 
-Status TaskScheduler::scheduleTask(Graph& graph) {
+Status TaskScheduler::scheduleTask(std::deque<Task>& tasks) {
   const Mutex::Autolock lock(mScheduleMutex);
   const Status status = start(true);
   mStartResult = firstFailure(mStartResult, status);
-  for (Task& task : graph.tasks) {
+  for (Task& task : tasks) {
     if (failed(status)) {
       task.cancel();
     } else {
@@ -73,11 +72,18 @@ void TaskScheduler::threadMain() {
 
 // A task follows the writer of its input, whose result is warm in that worker's cache. Its siblings, which
 // read the same planes, spread out.
-Status TaskScheduler::dispatch(Task& task) {
-  if (task.threadId == Task::kUnassigned) {
-    const auto writer = task.inputs == mPreviousInputs ? std::nullopt : mPool.findWriter(task.inputs);
-    task.threadId = writer ? *writer : mPool.getLeastLoaded();
+int TaskScheduler::chooseWorker(const Task& task) {
+  if (task.inputs != mPreviousInputs) {
+    const ThreadPool::DependencyMap& writers = mPool.updateDependencyMap();
+    for (const auto& [tag, link] : task.inputs) {
+      if (const auto found = writers.find(link); found != writers.end()) return found->second;
+    }
   }
+  return mPool.getLeastLoaded();
+}
+
+Status TaskScheduler::dispatch(Task& task) {
+  if (task.threadId == Task::kUnassigned) task.threadId = chooseWorker(task);
   if (task.threadId < 0 || task.threadId >= mPool.size()) return Status::kInvalid;
   mPreviousInputs = task.inputs;
   mPool.addTask(task, task.threadId);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 
 #include "filtergraph/graph.h"
 #include "filtergraph/task_queue.h"
@@ -26,8 +27,9 @@ class TaskScheduler {
   void stop();
   bool isStopping() const { return mQueue.isClosed(); }
 
-  // Queues the graph's tasks and returns. When the threads cannot be started, the tasks are cancelled.
-  Status scheduleTask(Graph& graph);
+  // Queues the tasks in order and returns. When the threads cannot be started, the tasks are cancelled.
+  Status scheduleTask(std::deque<Task>& tasks);
+  Status scheduleTask(Graph& graph) { return scheduleTask(graph.tasks); }
 
   // Returns the first failure among the tasks scheduled since the last wait.
   Status waitForAllTasks();
@@ -44,6 +46,7 @@ class TaskScheduler {
   Status start(bool wait);
   void threadMain();
   Status dispatch(Task& task);
+  int chooseWorker(const Task& task);
 
   ThreadPool mPool;
   const bool mSleepMode;

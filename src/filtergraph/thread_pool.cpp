@@ -54,17 +54,14 @@ int ThreadPool::getLeastLoaded() const {
                        : static_cast<int>(std::ranges::min_element(mLastAssign) - mLastAssign.begin());
 }
 
-std::optional<int> ThreadPool::findWriter(const LinkMap& inputs) const {
-  for (const auto& input : inputs) {
-    for (int worker = 0; worker < size(); ++worker) {
-      bool writes = false;
-      mThreads[worker].queue().forEach([&](const Task& task) {
-        writes |= std::ranges::count(task.outputs, input.second, &LinkMap::value_type::second) > 0;
-      });
-      if (writes) return worker;
-    }
+const ThreadPool::DependencyMap& ThreadPool::updateDependencyMap() {
+  mDependencyMap.clear();
+  for (int worker = 0; worker < size(); ++worker) {
+    mThreads[worker].queue().forEach([&](const Task& task) {
+      for (const auto& [tag, link] : task.outputs) mDependencyMap.try_emplace(link, worker);
+    });
   }
-  return std::nullopt;
+  return mDependencyMap;
 }
 
 }  // namespace arx::FilterGraph

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <optional>
+#include <map>
 #include <vector>
 
 #include "filtergraph/task_thread.h"
@@ -13,6 +13,8 @@ namespace arx::FilterGraph {
 
 class ThreadPool {
  public:
+  using DependencyMap = std::map<const ILink*, int>;
+
   ThreadPool(int count, size_t memSize, bool sleep);
 
   int size() const { return static_cast<int>(mThreads.size()); }
@@ -33,11 +35,12 @@ class ThreadPool {
   // The worker with the fewest tasks; when all have as many, the one that has gone longest without a new one.
   int getLeastLoaded() const;
 
-  // The first worker that has a queued writer of the first of `inputs` that has one.
-  std::optional<int> findWriter(const LinkMap& inputs) const;
+  // For each plane that a queued task writes, the first worker that has such a task.
+  const DependencyMap& updateDependencyMap();
 
  private:
   std::deque<TaskThread> mThreads;
+  DependencyMap mDependencyMap;
   std::vector<uint64_t> mLastAssign;  // per worker, the value of mAssignments at its latest task
   uint64_t mAssignments = 0;
 };

@@ -168,6 +168,16 @@ TEST(Graph, MiswiringFailsBeforeAnyPixelIsWritten) {
   }
 }
 
+TEST(Graph, ARootWithoutLinesDoesNotStallThePump) {
+  BoundGraph copy({6, 6}, [](Graph& graph, const ImageDesc& tile) {
+    graph.addInputEdge<uint16_t>(ImageDesc::of({6, 0}), kSource, {});
+    graph.addInputEdge<uint16_t>(tile, kSource, graph.addNode<Stencil>("Copy", tile, FilterDesc{}));
+    graph.addOutputEdge<uint16_t>(tile, kResult, "Copy");
+  });
+  ASSERT_OK(copy.run());
+  EXPECT_TRUE(samePlane(copy.out, copy.in));
+}
+
 TEST(DebugOutput, PrintsDescriptorsAndTheTree) {
   EXPECT_EQ(testing::PrintToString(ImageDesc{}),
             "Input[l=-1,r=-1][t=-1,b=-1] Calc[l=-1,r=-1][t=-1,b=-1] [-1x-1]");
