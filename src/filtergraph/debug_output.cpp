@@ -68,7 +68,7 @@ void Node::printReport(std::ostream& out) const {
   entry("Edges(id:score) = [", "");
   for (const IEdge* edge : mOutputs) out << "(" << edge->getId() << ":" << edge->getScore() << ")";
   out << "]\n    Inputs(id:score:capacity) = [";
-  for (const IInputPort* port : mPorts) {
+  for (const IInputPort* port : portsByScore()) {
     const IEdge& edge = *port->edge();
     out << "(" << edge.getId() << ":" << edge.getScore(this) << ":" << edge.numLines() << ")";
   }
@@ -80,13 +80,14 @@ std::ostream& operator<<(std::ostream& out, const Node& node) {
   return out;
 }
 
-const IInputPort* Node::driverPort() const {
-  const IInputPort* driver = nullptr;
-  for (const IInputPort* port : mPorts) {
-    if (!driver || port->edge()->getScore(this) >= driver->edge()->getScore(this)) driver = port;
-  }
-  return driver;
+std::vector<IInputPort*> Node::portsByScore() const {
+  std::vector<IInputPort*> ports = mPorts;
+  std::ranges::stable_sort(ports, {},
+                           [this](const IInputPort* port) { return port->edge()->getScore(this); });
+  return ports;
 }
+
+const IInputPort* Node::driverPort() const { return mPorts.empty() ? nullptr : portsByScore().back(); }
 
 int Node::startDelayOn(const IEdge& edge) const {
   for (const IInputPort* port : mPorts) {

@@ -115,7 +115,9 @@ class Node {
   void process();
   void moveWindows();
 
-  // For the debug output: the input that lags most, and minus the lines of an edge that the node skips.
+  // For the debug output: the inputs by how much they lag, the last of them, and minus the lines of an edge
+  // that the node skips.
+  std::vector<IInputPort*> portsByScore() const;
   const IInputPort* driverPort() const;
   int startDelayOn(const IEdge& edge) const;
   void printReport(std::ostream& out) const;
