@@ -13,10 +13,16 @@
 namespace arx {
 namespace {
 
-// A product or a weight sum at the scale of the sums.
+// A product at the scale of the sums.
 template <typename Acc>
-Acc atSumScale(uint32_t value) {
+Acc getResult(uint32_t value) {
   return static_cast<Acc>(sizeof(Acc) == sizeof(uint16_t) ? roundShift(value, kNarrowSumShift) : value);
+}
+
+// What the sums of column x are divided by.
+template <typename Acc>
+uint16_t getWeightSum(const uint16_t* weightSums, int x) {
+  return static_cast<uint16_t>(getResult<Acc>(weightSums[x]));
 }
 
 // pixel = (pixel - centre) x gain - offset + centre. The part before the last sum has 16 bits.
@@ -41,7 +47,7 @@ void seedBlendRow(const uint8_t* pixels, uint16_t weight, Acc* __restrict sums, 
 #if TARNIK_HAS_NEON
   i = neon::seedBlendRow(pixels, weight, sums, count);
 #endif
-  for (; i < count; ++i) sums[i] = atSumScale<Acc>(pixels[i] * weight);
+  for (; i < count; ++i) sums[i] = getResult<Acc>(pixels[i] * weight);
 }
 
 template <typename W, typename Acc>
@@ -50,7 +56,7 @@ void addBlendRow(const uint8_t* pixels, const W* weights, Acc* __restrict sums, 
 #if TARNIK_HAS_NEON
   i = neon::addBlendRow(pixels, weights, sums, count);
 #endif
-  for (; i < count; ++i) sums[i] += atSumScale<Acc>(pixels[i] * weights[i]);
+  for (; i < count; ++i) sums[i] += getResult<Acc>(pixels[i] * weights[i]);
 }
 
 template <typename W>
@@ -69,7 +75,7 @@ void divideBlendRow(const Acc* sums, const uint16_t* weightSums, uint8_t* __rest
   i = neon::divideBlendRow<kRounding>(sums, weightSums, out, count);
 #endif
   for (; i < count; ++i) {
-    const auto divisor = static_cast<uint16_t>(atSumScale<Acc>(weightSums[i]));
+    const uint16_t divisor = getWeightSum<Acc>(weightSums, i);
     // Every sum beyond the cap gives 255, and the cap leaves room for the rounding.
     uint32_t sum = std::min<uint32_t>(sums[i], divisor * UINT8_MAX);
     if constexpr (kRounding == QuotientRounding::kNearest) sum += divisor / 2;

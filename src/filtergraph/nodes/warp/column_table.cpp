@@ -16,12 +16,12 @@ int interpolateColumnRuns(RowPair<uint8_t> rows, ColumnTable table, uint8_t* out
   if (lastSpan < 0) return 0;
   int x = 0;
   for (; x + kSampleRun <= count; x += kSampleRun) {
-    const auto span = static_cast<int16_t>(std::min<int>(table.columns[x], lastSpan));
-    if (table.columns[x + kSampleRun - 1] + kChannels - span >= kGatherSpan) break;
-    const NeighbourShuffle<kChannels> pick(loadLanes<SampleLanes>(table.columns + x) - span);
+    const auto span = static_cast<int16_t>(std::min<int>(table.colIndex[x], lastSpan));
+    if (table.colIndex[x + kSampleRun - 1] + kChannels - span >= kGatherSpan) break;
+    const NeighbourShuffle<kChannels> pick(loadLanes<SampleLanes>(table.colIndex + x) - span);
     interpolateRun<kChannels>(pick(rows.upper + span), pick(rows.lower + span),
-                              loadLanes<SampleLanes>(table.fractions + x),
-                              static_cast<int16_t>(rows.fraction), out + x);
+                              loadLanes<SampleLanes>(table.colFrac + x), static_cast<int16_t>(rows.fraction),
+                              out + x);
   }
   return x;
 }
@@ -33,8 +33,8 @@ void fillColumns(ColumnTable table, int start, int step, int last, int count) {
   using Formula = Interpolation<kChannels>;
   // The last pixel itself counts as the far end of the cell before it, so that no cell leaves the row.
   const int lastInCell = Formula::lastPosition(table.sourceWidth) - 1;
-  uint16_t* __restrict columns = table.columns;
-  uint16_t* __restrict fractions = table.fractions;
+  uint16_t* __restrict columns = table.colIndex;
+  uint16_t* __restrict fractions = table.colFrac;
   for (int x = 0; x < count; ++x) {
     const int position = std::max(std::min(start + step * Formula::pixelStart(x), last), 0);
     const int column = Formula::column(std::min(position, lastInCell));
@@ -54,10 +54,10 @@ void interpolateColumns(const RowPair<T>& rows, const ColumnTable& table, T* out
     }
   }
   for (; x < count; ++x) {
-    const T* upper = rows.upper + table.columns[x];
-    const T* lower = rows.lower + table.columns[x];
+    const T* upper = rows.upper + table.colIndex[x];
+    const T* lower = rows.lower + table.colIndex[x];
     out[x] = static_cast<T>(Interpolation<kChannels>::cell(
-        upper[0], upper[kChannels], lower[0], lower[kChannels], table.fractions[x], rows.fraction));
+        upper[0], upper[kChannels], lower[0], lower[kChannels], table.colFrac[x], rows.fraction));
   }
 }
 

@@ -9,12 +9,12 @@ namespace arx::FilterGraph {
 // A view of one entry per output element: the source element to its left, and the share of the one to its
 // right, up to and including Interpolation::kOne.
 struct ColumnTable {
-  uint16_t* columns = nullptr;
-  uint16_t* fractions = nullptr;
+  uint16_t* colIndex = nullptr;
+  uint16_t* colFrac = nullptr;
   int sourceWidth = 0;    // elements that may be read of a source row: two pixels at least
   bool unitStep = false;  // the source is read at its own scale
 
-  ColumnTable from(int x) const { return {columns + x, fractions + x, sourceWidth, unitStep}; }
+  ColumnTable from(int x) const { return {colIndex + x, colFrac + x, sourceWidth, unitStep}; }
 };
 
 // Fills `count` entries for pixels at the Q5 positions start, start + step, ..., limited to [0, last].

@@ -27,12 +27,12 @@ int interpolateColumns(RowPair<uint8_t> rows, ColumnTable table, uint8_t* out, i
   const auto storeGroup = [&](auto neighboursAt) {
     const auto half = [&](int at) {
       return interpolateCells<kChannels>(neighboursAt(0, at), neighboursAt(1, at),
-                                         vmovn_u16(vld1q_u16(table.fractions + at)), fractionY);
+                                         vmovn_u16(vld1q_u16(table.colFrac + at)), fractionY);
     };
     vst1q_u8(out + x, vcombine_u8(half(x), half(x + 8)));
   };
   for (; x + kColumnGroup <= count; x += kColumnGroup) {
-    const int first = table.columns[x], last = table.columns[x + kColumnGroup - 1];
+    const int first = table.colIndex[x], last = table.colIndex[x + kColumnGroup - 1];
     if (table.unitStep && last - first == kColumnGroup - 1) {
       // The samples follow one another, as they do away from the borders: nothing needs looking up.
       storeGroup([&](int row, int at) {
@@ -46,7 +46,7 @@ int interpolateColumns(RowPair<uint8_t> rows, ColumnTable table, uint8_t* out, i
     if (last + kChannels - span >= kColumnSpan) break;
     const uint8x8x4_t upper = loadColumnSpan(rows.upper + span), lower = loadColumnSpan(rows.lower + span);
     storeGroup([&](int row, int at) {
-      const uint8x8_t left = vmovn_u16(vsubq_u16(vld1q_u16(table.columns + at), vdupq_n_u16(span)));
+      const uint8x8_t left = vmovn_u16(vsubq_u16(vld1q_u16(table.colIndex + at), vdupq_n_u16(span)));
       const uint8x8x4_t& bytes = row == 0 ? upper : lower;
       return Neighbours{vtbl4_u8(bytes, left), vtbl4_u8(bytes, vadd_u8(left, vdup_n_u8(kChannels)))};
     });

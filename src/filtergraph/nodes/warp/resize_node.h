@@ -41,8 +41,8 @@ class BilinearImpl final : public Node {
     mColumns = {cellOf(x.start), cellOf(x.end - 1) + 2 * kChannels};
 
     mTable = {.sourceWidth = mColumns.size(), .unitStep = mGrid.step == kPositionOne};
-    RETURN_IF_FAILED(allocate(mTable.columns, x.size()));
-    RETURN_IF_FAILED(allocate(mTable.fractions, x.size()));
+    RETURN_IF_FAILED(allocate(mTable.colIndex, x.size()));
+    RETURN_IF_FAILED(allocate(mTable.colFrac, x.size()));
     const int first = mColumns.start * kPositionOne;
     fillColumns<kChannels>(mTable, positionOf(x.start) - first, mGrid.step, last - first, x.size());
     return Status::kOk;

@@ -116,8 +116,8 @@ class BilinearBlockAffineImpl final : public WarpNode<kChannels, kPerspective> {
     mBlocks = {x.start / mBlockSize, divideRoundingUp(x.end, mBlockSize)};
     mBlockRow = kNoBlockRow;
     mTable = {.sourceWidth = this->mColumns.size(), .unitStep = this->mGrid.step == kPositionOne};
-    RETURN_IF_FAILED(this->allocate(mTable.columns, x.end));
-    RETURN_IF_FAILED(this->allocate(mTable.fractions, x.end));
+    RETURN_IF_FAILED(this->allocate(mTable.colIndex, x.end));
+    RETURN_IF_FAILED(this->allocate(mTable.colFrac, x.end));
     return this->allocate(mCentreRows, mBlocks.end);
   }
 
