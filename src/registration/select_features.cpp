@@ -143,11 +143,13 @@ std::vector<HeapElem> fitFrames(const PointLists& lists, const Region& region, i
   const std::span<const Point2f> corners = lists.of(lists.reference);
   std::vector<HeapElem> fits;
   for (int frame = 0; frame < lists.nFrames; ++frame) {
-    const std::span<const Point2f> points = lists.of(frame);
+    const std::span<Point2f> points = lists.of(frame);
     PointPairs pairs;
     for (const int i : region) {
       if (!points[i].lost()) pairs.emplace_back(corners[i], points[i]);
     }
+    // A lone pair fits however wild it is, and where tracking lost all its neighbours it often is wild.
+    if (pairs.size() == 1) loseRegion(region, points);
     const MotionFit fit = fitRegion(pairs);
     if (pairs.size() >= kMinRegionPoints) translations[frame].push_back({fit.tx, fit.ty, regionIndex});
     fits.push_back({frame, residualSum(pairs, fit), static_cast<int>(pairs.size())});

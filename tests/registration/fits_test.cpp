@@ -95,6 +95,9 @@ TEST(SelectFeatures, JudgesUnderfilledAndSingularRegionsByTheirOwnMotion) {
   Points three = moved(corners, shift(9, -7));
   three[0] = three[1] = kLostPoint;
   EXPECT_EQ(Selection({corners, three, corners}).survivors(), (std::vector{5, 3, 5}));
+  Points one = three;
+  one[2] = one[3] = kLostPoint;
+  EXPECT_EQ(Selection({corners, one, corners}).survivors(), (std::vector{5, 0, 5}));
 
   const Points line{{10, 32}, {30, 32}, {50, 32}, {70, 32}};
   Points scattered = line;
