@@ -37,111 +37,111 @@ class Curve {
 };
 
 constexpr int kBandCount = 3;
+using BandCurves = std::array<Curve, kBandCount>;  // fine to coarse
 
-// A wavelet shrinkage, relative to the noise of the image that it filters.
+// A wavelet shrinkage, relative to the noise of one frame.
 struct Shrinkage {
-  std::array<float, kBandCount> threshold{};  // multiples of each band's noise, fine to coarse
-  int16_t slopeBelow = 0;                     // Q8, at most 256
-  int16_t slopeAbove = 0;
+  BandCurves thresholdByIso;  // multiples of each band's noise
+  int16_t slopeBelow;         // Q8, at most 256
+  int16_t slopeAbove;
 };
+
+// ---- Luma noise
+
+constexpr float kNoisePerRootIso = 0.2f;  // luma noise of one frame in grey levels, over sqrt(ISO)
+
+constexpr float kHaarThreshold = 0.25f;  // of the noise; low, as this filter shrinks large details too
+
+// Fine detail is spared most: demosaicing and enlarging move the noise toward the coarse bands.
+constexpr Shrinkage kFusedShrinkage{{Curve{{100, 0.35f}, {400, 0.5f}, {1600, 0.7f}}, Curve::flat(0.7f),
+                                     Curve{{100, 0.5f}, {400, 0.9f}, {1600, 1.2f}}},
+                                    208,
+                                    128};
+constexpr float kMovingNoiseFactor = 2;  // where the subject moved, one frame is left of five
+
+// Filtering each frame gains nothing over filtering the result, unless the blend's peak is low for the noise.
+constexpr Shrinkage kFrameShrinkage{
+    {Curve{{300, 0.5f}, {1600, 2}}, Curve{{300, 0.3f}, {1600, 1.2f}}, Curve::flat(0)}, 128, 128};
+
+constexpr float kGrainThreshold = 0.25f;  // of a band's noise; more would bring the noise back as dither
+constexpr std::array<float, 3> kSkinSpeckThreshold{2, 3, 4};  // of a frame's noise, by distance from a face
+
+// ---- Chroma noise
+
+// Colour detail is as faint as colour noise, so the pyramid pays only in poor light.
+constexpr BandCurves kChromaThresholdByIso{
+    Curve{{640, 0}, {800, 3}, {1600, 4}, {3000, 6}},
+    Curve{{640, 0}, {800, 1}, {1600, 2}, {3000, 3}},
+    Curve{{640, 0}, {800, 1}, {1600, 1}, {3000, 2}},
+};
+
+// A threshold of 1 removes no detail, but the pyramid rounds upward. One pass before fusion and one after it
+// take most of the colour cast out of the first engine, whose warp and division round downward.
+constexpr uint8_t kRoundingThreshold = 1;
+
+// ---- Fusion
+
+constexpr Curve kStaticLumaByIso{{100, 20}, {300, 45}, {800, 60}};
+constexpr Curve kStaticChromaByIso{{100, 10}, {300, 30}, {800, 45}};
+
+// Once noise alone makes frames differ by three peaks, the second engine all but stops blending. Erring on
+// the high side costs little.
+constexpr Curve kBlendPeakByIso{{100, 4}, {400, 6}, {900, 8}, {1000, 10}};
+
+// ---- Sharpening
+//
+// It makes up for the lens and for the two interpolations, and stops short of a visible halo.
 
 // The strengths that differ between families. A family leaves out those of filters that it does not run.
 struct FamilyCurves {
-  Shrinkage frames;
-  Shrinkage fused = {};
   Curve presharpenByIso;                    // level
-  Curve presharpenByZoom = Curve::flat(1);  // factor on it
   Curve postsharpenByIso = Curve::flat(0);  // level of the single-scale pass
-  Curve fineGainByIso = Curve::flat(0);     // times that the S band is added
-  Curve mediumGainByIso = Curve::flat(0);   // times that the M band is added
-  Curve bandGainByZoom = Curve::flat(1);    // factor on both
-  Curve ditherGainByIso = Curve::flat(0);   // Q12
-  Curve ditherMaxByIso = Curve::flat(0);    // grey levels
-  Curve blendPeakByIso = Curve::flat(0);    // grey levels
+  Curve fineGainByZoom = Curve::flat(0);    // times that the S band is added
 };
 
-// ---- Noise
+// At 1x the fusion grid is no finer than the frames, and needs far less gain than from 1.5x up. The first
+// engine's 4x slots serve 1x too, and the zoom family's 1x slots also weigh most at 2x, so these compromise.
+constexpr Curve kPresharpenByIso{{100, 20}, {400, 18}, {1600, 16}};
+constexpr FamilyCurves kSingleScaleCurves{.presharpenByIso = {{100, 26}, {400, 24}, {1600, 20}},
+                                          .postsharpenByIso = Curve::flat(28)};
+constexpr FamilyCurves kMultiScaleCurves{.presharpenByIso = kPresharpenByIso,
+                                         .fineGainByZoom = {{4, 1.6f}, {6, 3}}};
+constexpr FamilyCurves kZoomCurves{.presharpenByIso = kPresharpenByIso,
+                                   .fineGainByZoom = {{1, 1.25f}, {4, 3}}};
+constexpr FamilyCurves kLowLightCurves{.presharpenByIso = kPresharpenByIso,
+                                       .fineGainByZoom = {{1, 1.15f}, {2, 3}}};
 
-constexpr float kNoisePerRootIso = 0.2f;  // luma noise of one frame in grey levels, over sqrt(ISO)
-constexpr float kFusedNoiseShare = 0.4f;  // of that, what five filtered and fused frames keep
-constexpr float kMovingNoiseFactor = 2;   // where the subject moved, only the reference is left
-constexpr float kGrainThreshold = 0.4f;   // of a band's noise; more would bring the noise back as dither
-constexpr std::array<float, 3> kSkinSpeckThreshold{2, 3, 4};  // of a frame's noise, by distance from a face
+constexpr Curve kPresharpenCoringByIso{{100, 1}, {400, 2}, {1600, 3}};  // grey levels
+constexpr float kMediumGain = 0;  // times that the M band is added; it only widens the halo
+constexpr int kBandCoring = 8;    // sixteenths of a grey level
+constexpr int kMediumCoringSlope = 100;
+constexpr int kFineCoringSlope = 400;
+constexpr int kHaloFloor = 250;            // Q8 gain left beside strong edges
+constexpr float kMovingGainShare = 0.75f;  // of the band gains, where the subject moved
+constexpr float kSkinHueScale = -0.25f;
+constexpr float kGreenHueScale = 0.1f;
 
-constexpr int kLowestFilteredIso = 80;    // below it frames are too clean for noise filters to pay
-constexpr int kLowestDarkSceneIso = 800;  // from here low-light sets also clean each frame's chroma and skin
-
-// ---- Families
+// ---- The calibrated slot
 //
-// The 1x rows of TOLVEX_KASTU are calibrated, and a test pins them. They fix kZoomCurves' sharpening levels,
-// dither and blend peak at 1x, and the shared chroma and static thresholds. All else is free.
+// These values of TOLVEX_KASTU at 1x are fixed, and a test pins them. They take the place of those above.
 
-constexpr FamilyCurves kSingleScaleCurves{
-    .frames = {.threshold = {0.5f}},  // the Haar filter has one level, and shrinks large details too
-    .presharpenByIso = {{100, 16}, {1600, 0}},
-    .postsharpenByIso = {{100, 28}, {1600, 22}},
-};
-
-constexpr FamilyCurves kMultiScaleCurves{
-    .frames = {{1.5f, 1, 1}, 128, 128},
-    .fused = {{1.5f, 1.5f, 1}, 192, 128},
-    .presharpenByIso = {{100, 16}, {1600, 0}},
-    .fineGainByIso = {{100, 1.5f}, {1600, 1}},
-    .mediumGainByIso = {{100, 1.25f}, {1600, 1}},
-    .ditherGainByIso = Curve::flat(1024),
-    .ditherMaxByIso = Curve::flat(2),
-};
-
-constexpr FamilyCurves kZoomCurves{
-    .frames = {{1.5f, 1, 1}, 128, 128},
-    .fused = {{1.5f, 1.5f, 1}, 192, 128},
-    .presharpenByIso = {{40, 20}, {100, 20}, {300, 17}, {800, 14}, {1600, 10}},
-    .presharpenByZoom = {{1, 1}, {4, 0.85f}},
-    .postsharpenByIso = {{40, 39}, {100, 39}, {300, 31}, {800, 31}, {1600, 31}},
-    .fineGainByIso = {{100, 1.25f}, {1600, 1}},
-    .mediumGainByIso = {{100, 1}, {1600, 0.75f}},
-    .bandGainByZoom = {{1, 0.8f}, {4, 1}},
-    .ditherGainByIso = {{40, 5000}, {100, 4500}},
-    .ditherMaxByIso = {{40, 2}, {100, 4}},
-    .blendPeakByIso = {{40, 3}, {100, 3}, {300, 4}, {800, 4}, {1600, 5}},
-};
-
-constexpr FamilyCurves kLowLightCurves{
-    .frames = {{1.5f, 1.25f, 1}, 160, 128},
-    .fused = {{2, 1.5f, 1.25f}, 208, 128},
-    .presharpenByIso = {{100, 16}, {1600, 8}},
-    .postsharpenByIso = {{100, 28}, {3000, 20}},
-    .fineGainByIso = {{100, 1.25f}, {3000, 0.75f}},
-    .mediumGainByIso = {{100, 1}, {3000, 0.75f}},
-    .bandGainByZoom = {{1, 0.8f}, {4, 1}},
-    .ditherGainByIso = Curve::flat(4096),
-    .ditherMaxByIso = Curve::flat(3),
-    .blendPeakByIso = {{100, 4}, {800, 6}, {3000, 8}},
-};
-
-// ---- Shared by all families
-
-constexpr std::array<Curve, kBandCount> kChromaThresholdByIso{
+constexpr int kCalibratedLowestFilteredIso = 80;
+constexpr BandCurves kCalibratedChromaThreshold{
     Curve{{40, 0}, {100, 4}, {300, 8}, {800, 12}, {1600, 10}},
     Curve{{40, 0}, {100, 2}, {300, 5}, {800, 8}, {1600, 6}},
     Curve{{40, 0}, {100, 1}, {300, 3}, {800, 5}, {1600, 5}},
 };
-constexpr Curve kStaticLumaByIso{{100, 20}, {300, 45}, {800, 60}};
-constexpr Curve kStaticChromaByIso{{100, 10}, {300, 30}, {800, 45}};
-
-constexpr Curve kPresharpenCoringByIso{{100, 0}, {1600, 3}};  // grey levels
-constexpr Curve kBandCoringByIso{{100, 0}, {1600, 6}};        // sixteenths of a grey level
-constexpr int kMediumCoringSlope = 100;
-constexpr int kFineCoringSlope = 400;
-constexpr int kHaloFloor = 224;           // Q8 gain left beside strong edges
-constexpr float kMovingGainShare = 0.5f;  // of the band gains, where the subject moved
-constexpr float kSkinHueScale = -0.25f;
-constexpr float kGreenHueScale = 0.1f;
+constexpr Curve kCalibratedPresharpen{{100, 20}, {300, 17}, {800, 14}, {1600, 10}};
+constexpr Curve kCalibratedPostsharpen{{100, 39}, {300, 31}};
+constexpr Curve kCalibratedDitherGain{{40, 5000}, {100, 4500}};
+constexpr Curve kCalibratedDitherMax{{40, 2}, {100, 4}};
+constexpr Curve kCalibratedBlendPeak{{100, 3}, {300, 4}, {800, 4}, {1600, 5}};
 
 // ---- From the curves to a row
 
 constexpr int kMediumUnityGain = 64;
 constexpr int kFineUnityGain = 256;
+constexpr int kDitherUnityGain = 4096;
 constexpr std::array<int16_t, 5> kNarrowBlur{16, 112, 256, 112, 16};
 constexpr std::array<int16_t, 5> kWideBlur{24, 128, 208, 128, 24};
 
@@ -166,16 +166,6 @@ int16_t inBandUnits(float greyLevels, int band) {
   return nearest(greyLevels * static_cast<float>(2 << band));
 }
 
-PostWaveletParams waveletFilter(const Shrinkage& shrinkage, float noise) {
-  PostWaveletParams filter{.filter_level = kBandCount};
-  for (int band = 0; band < kBandCount; ++band) {
-    filter.thr[band] = inBandUnits(shrinkage.threshold[band] * noise, band);
-    filter.slope[2 * band] = shrinkage.slopeBelow;
-    filter.slope[2 * band + 1] = shrinkage.slopeAbove;
-  }
-  return filter;
-}
-
 // The conditions of one row, and each group under them.
 struct RowBuilder {
   const TuningStyle& style;
@@ -186,8 +176,16 @@ struct RowBuilder {
 
   bool is(TuningFamily family) const { return style.family == family; }
   bool secondEngine() const { return is(TuningFamily::kZoom) || is(TuningFamily::kLowLight); }
-  bool noisy() const { return iso >= kLowestFilteredIso; }
-  bool darkScene() const { return is(TuningFamily::kLowLight) && iso >= kLowestDarkSceneIso; }
+
+  PostWaveletParams waveletFilter(const Shrinkage& shrinkage, float noiseFactor = 1) const {
+    PostWaveletParams filter{.filter_level = kBandCount};
+    for (int band = 0; band < kBandCount; ++band) {
+      filter.thr[band] = inBandUnits(shrinkage.thresholdByIso[band](iso) * noise * noiseFactor, band);
+      filter.slope[2 * band] = shrinkage.slopeBelow;
+      filter.slope[2 * band + 1] = shrinkage.slopeAbove;
+    }
+    return filter;
+  }
 
   void setChromaTables(arx_vexa_tuning_t& row) const {
     if (style.chromaTables == ChromaTableKind::kSkinOnly) {
@@ -204,15 +202,21 @@ struct RowBuilder {
     return {style.narrowBlur ? kNarrowBlur : kWideBlur, nearest(coring), nearest(level), {80, 120}};
   }
 
+  void setChromaThresholds(ChromaNoiseParams& filter, const BandCurves& thresholds) const {
+    for (int band = 0; band < kBandCount; ++band) filter.thr[band] = nearest(thresholds[band](iso));
+  }
+
   void setChromaNoise(arx_vexa_tuning_t& row) const {
-    row.cnf.enable = noisy();
-    for (int band = 0; band < kBandCount; ++band)
-      row.cnf.thr[band] = nearest(kChromaThresholdByIso[band](iso));
-    row.pre_proc_cnf = {.thr = row.cnf.thr, .ref_enable = darkScene(), .non_ref_enable = darkScene()};
+    setChromaThresholds(row.cnf, kChromaThresholdByIso);
+    if (!secondEngine()) {
+      row.cnf.thr[0] = std::max(row.cnf.thr[0], kRoundingThreshold);
+      row.pre_proc_cnf = {.thr = {kRoundingThreshold}, .ref_enable = 1, .non_ref_enable = 1};
+    }
+    row.cnf.enable = row.cnf.thr[0] > 0;
   }
 
   HaarParams haar() const {
-    const int threshold = inBandUnits(curves.frames.threshold[0] * noise, 0);
+    const int threshold = inBandUnits(kHaarThreshold * noise, 0);
     return {.enable = is(TuningFamily::kSingleScale),
             .thr = threshold,
             .thr_ref = threshold,
@@ -220,35 +224,32 @@ struct RowBuilder {
             .mode = 1};
   }
 
+  // This filter, the skin median and the dither are off, but hold values that suit a switch turned on.
   FrameWaveletParams frameWavelet() const {
-    const PostWaveletParams filter = waveletFilter(curves.frames, noise);
-    const bool on = noisy() && !is(TuningFamily::kSingleScale);
-    const int levels = noisy() ? 3 : 2;
-    return {on, on, filter.thr, filter.slope, filter.thr, filter.slope, levels, levels};
+    const PostWaveletParams filter = waveletFilter(kFrameShrinkage);
+    return {0, 0, filter.thr, filter.slope, filter.thr, filter.slope, kBandCount, kBandCount};
   }
 
   PostWaveletParams postWavelet() const {
-    PostWaveletParams filter = waveletFilter(curves.fused, noise * kFusedNoiseShare);
+    PostWaveletParams filter = waveletFilter(kFusedShrinkage);
     filter.enable = is(TuningFamily::kMultiScale);
     return filter;
   }
 
   SkinMedianParams skinMedian() const {
-    SkinMedianParams median{.enable = darkScene()};
+    SkinMedianParams median;
     std::ranges::transform(kSkinSpeckThreshold, median.thr.begin(),
                            [&](float k) { return nearest(k * noise); });
     return median;
   }
 
   MultiScaleSharpenParams multiScale() const {
-    const int coring = nearest(kBandCoringByIso(iso));
-    const float byZoom = curves.bandGainByZoom(zoom);
     return {.enable = is(TuningFamily::kMultiScale),
             .bright = {20, 77, 0},
-            .coring = {coring, kMediumCoringSlope, coring, kFineCoringSlope},
+            .coring = {kBandCoring, kMediumCoringSlope, kBandCoring, kFineCoringSlope},
             .halo = {12, 52, 12, 52, kHaloFloor, kHaloFloor, kHaloFloor, kHaloFloor},
-            .gain = {nearest(kMediumUnityGain * curves.mediumGainByIso(iso) * byZoom),
-                     nearest(kFineUnityGain * curves.fineGainByIso(iso) * byZoom)},
+            .gain = {nearest(kMediumUnityGain * kMediumGain),
+                     nearest(kFineUnityGain * curves.fineGainByZoom(zoom))},
             .motion = {448, 449, 16},  // half the gain where the weight sum is the reference's alone
             .contrast = {0, 256, 0},
             .saturation = {0, 0},
@@ -261,15 +262,14 @@ struct RowBuilder {
   arx_vexa_enf_params_t noiseAndEdgeStage(const MultiScaleSharpenParams& edges) const {
     constexpr std::array<int, kBandCount> kEntryOfBand{2, 0, 1};
     const PostWaveletParams still = postWavelet();
-    const PostWaveletParams moving =
-        waveletFilter(curves.fused, noise * kFusedNoiseShare * kMovingNoiseFactor);
+    const PostWaveletParams moving = waveletFilter(kFusedShrinkage, kMovingNoiseFactor);
     arx_vexa_enf_params_t stage{.enable = 1};
     for (int band = 0; band < kBandCount; ++band) {
       const int entry = kEntryOfBand[band];
       stage.thr0_sb[entry] = still.thr[band];
       stage.thr1_sb[entry] = moving.thr[band];
-      stage.slp0_sb[entry] = stage.slp1_sb[entry] = curves.fused.slopeBelow;
-      stage.sln0_sb[entry] = stage.sln1_sb[entry] = curves.fused.slopeAbove;
+      stage.slp0_sb[entry] = stage.slp1_sb[entry] = kFusedShrinkage.slopeBelow;
+      stage.sln0_sb[entry] = stage.sln1_sb[entry] = kFusedShrinkage.slopeAbove;
     }
     std::ranges::copy(edges.bright, stage.bright_adapt.begin());
     std::ranges::copy(edges.coring, stage.coring.begin());
@@ -282,10 +282,8 @@ struct RowBuilder {
   }
 
   DitherParams dither() const {
-    const int16_t gain = nearest(curves.ditherGainByIso(iso));
-    return {.enable = gain > 0,
-            .gain = static_cast<uint16_t>(gain),
-            .max = static_cast<uint8_t>(nearest(curves.ditherMaxByIso(iso))),
+    return {.gain = kDitherUnityGain,
+            .max = static_cast<uint8_t>(nearest(kGrainThreshold * noise) + 1),
             .threshold = {inBandUnits(kGrainThreshold * noise, 0), inBandUnits(kGrainThreshold * noise, 1)}};
   }
 
@@ -293,7 +291,7 @@ struct RowBuilder {
     return {.lumaGain = 128,
             .lumaOffset = 0,
             .chromaGain = 128,
-            .peak = nearest(curves.blendPeakByIso(iso)),
+            .peak = nearest(kBlendPeakByIso(iso)),
             .wmult = style.strictBlend ? std::array{8, 8, 8, 10, 12} : std::array{4, 4, 4, 5, 6},
             .chromaDS = style.strictBlend ? 2 : 0,
             .refWeight = 204,
@@ -302,12 +300,24 @@ struct RowBuilder {
             .ratioThreshold = 0.95f};
   }
 
+  void calibrate(arx_vexa_tuning_t& row) const {
+    const bool noisy = iso >= kCalibratedLowestFilteredIso;
+    row.cnf.enable = row.swt_filter.enable = row.swt_filter.enable_ref = noisy;
+    setChromaThresholds(row.cnf, kCalibratedChromaThreshold);
+    row.swt_filter.filter_level = row.swt_filter.filter_level_ref = noisy ? 3 : 2;
+    row.presharpen.level = nearest(kCalibratedPresharpen(iso));
+    row.postsharpen.level = nearest(kCalibratedPostsharpen(iso));
+    row.dither.enable = 1;
+    row.dither.gain = nearest(kCalibratedDitherGain(iso));
+    row.dither.max = nearest(kCalibratedDitherMax(iso));
+    row.blend.peak = nearest(kCalibratedBlendPeak(iso));
+  }
+
   arx_vexa_tuning_t row() const {
     arx_vexa_tuning_t row;
     row.noise_level = 10;
     setChromaTables(row);
-    row.presharpen =
-        sharpenPass(curves.presharpenByIso(iso) * curves.presharpenByZoom(zoom), kPresharpenCoringByIso(iso));
+    row.presharpen = sharpenPass(curves.presharpenByIso(iso), kPresharpenCoringByIso(iso));
     row.postsharpen = sharpenPass(curves.postsharpenByIso(iso), 0);
     setChromaNoise(row);
     row.haar = haar();
@@ -322,6 +332,7 @@ struct RowBuilder {
       row.enf_postproc_y = noiseAndEdgeStage(row.multi_scale);
       row.blend = blend();
     }
+    if (style.calibratedAt1x && zoom == 1) calibrate(row);
     return row;
   }
 };

@@ -26,9 +26,10 @@ enum class ChromaTableKind {
 struct TuningStyle {
   TuningFamily family = TuningFamily::kZoom;
   ChromaTableKind chromaTables = ChromaTableKind::kHueSectors;
-  float skinWeakening = 0;   // hue_scale_skin of kSkinOnly
-  bool narrowBlur = false;   // single-scale sharpening reaches only the finest detail
-  bool strictBlend = false;  // luma differences count double, chroma differences half
+  float skinWeakening = 0;      // hue_scale_skin of kSkinOnly
+  bool narrowBlur = false;      // single-scale sharpening reaches only the finest detail
+  bool strictBlend = false;     // luma differences count double, chroma differences half
+  bool calibratedAt1x = false;  // the 1x slot holds fixed values in place of some curves
 };
 
 // The row of a set for one zoom slot and ISO. Its `index` is 0.

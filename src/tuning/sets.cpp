@@ -83,8 +83,13 @@ constexpr SetPattern lowLight(std::span<const float> zooms, std::span<const int3
           .stamped = true};
 }
 
-constexpr SetPattern kZoomTo8{
-    .style = {kZoom, kHueSectors}, .zooms = kZooms1To8, .isos = kIsos13, .stamped = true};
+constexpr SetPattern zoomTo8(bool calibratedAt1x) {
+  return {.style = {.family = kZoom, .calibratedAt1x = calibratedAt1x},
+          .zooms = kZooms1To8,
+          .isos = kIsos13,
+          .stamped = true};
+}
+
 constexpr SetPattern kZoomTo10{.style = {kZoom, kHueSectors}, .zooms = kZooms1To10, .isos = kIsos13};
 constexpr SetPattern kLowLightFront = lowLight(kLowLightZooms1To8, kFrontIsos, 1309, kFrontCameraGain);
 constexpr SetPattern kLowLightTo8 = lowLight(kLowLightZooms1To8, kRearIsos);
@@ -119,7 +124,7 @@ constexpr std::array<arx_vexa_tuning_set_t, kTuningSetCount> kTuningSets{
     makeSet(9, "TOLVAR_DOLWE", strictZoom(kHueSectors, kIsos13, kIsos13)),
     makeSet(10, "ORVANE8_DOLWE", strictZoom(kHueSectors, kIsos15, kIsos13)),
     makeSet(11, "ORVANE8_DOLWE_HDR_ON", strictZoom(kHueSectors, kIsos15, kIsos13)),
-    makeSet(12, "TOLVEX_KASTU", kZoomTo8),
+    makeSet(12, "TOLVEX_KASTU", zoomTo8(/*calibratedAt1x=*/true)),
     makeSet(13, "TOLVEX_KASTU_LLS_FRONT_TEPUL", kLowLightFront),
     makeSet(14, "TOLVEX_KASTU_LLS_REAR_TEPUM", kLowLightTo8),
     makeSet(15, "TOLVEX_KASTU_LLS_REAR_RAVIL", kLowLightTo8),
@@ -143,7 +148,7 @@ constexpr std::array<arx_vexa_tuning_set_t, kTuningSetCount> kTuningSets{
     makeSet(33, "MEBRIX_NULTO_LLS_REAR_RAVIP", kLowLightTo10),
     makeSet(34, "MEBRIX_NULTO_LLS_REAR_RAVIX", kLowLightTo10),
     makeSet(35, "MEBRIX_NULTO_LLS_FRONT_RAVIX", kLowLightTo10),
-    makeSet(36, "TOLVEX_TUK5", kZoomTo8),
+    makeSet(36, "TOLVEX_TUK5", zoomTo8(/*calibratedAt1x=*/false)),
     makeSet(37, "TOLVEX_TUK5_LLS_FRONT_RAVIH", kLowLightFront),
     makeSet(38, "TOLVEX_TUK5_LLS_REAR_RAVIK", kLowLightTo8),
     makeSet(39, "KIRSA_DULKE_TARNIK_WIDE_TEPUN", kZoomTo10),

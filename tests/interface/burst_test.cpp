@@ -11,6 +11,7 @@
 #include "platform/cpu.h"
 #include "support/client.h"
 #include "support/environment.h"
+#include "support/picture_quality.h"
 #include "support/status.h"
 
 namespace arx::test {
@@ -19,7 +20,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr Size kFrame{320, 240};
-constexpr Shot kUnzoomed{.info = {1.0f, 900}};
 
 const Scene& scene() {
   static const Scene theScene(kFrame);
@@ -31,26 +31,30 @@ const Burst& noisyBurst() {
   return burst;
 }
 
-Burst repeated(ConstNv21 frame, int count) {
-  Burst burst;
-  for (int i = 0; i < count; ++i) burst.frames.push_back(copyOf(frame));
-  return burst;
-}
-
 class FirstGeneration : public testing::Test {
   ScopedProperty mBoard{"vexa.targetBoard", "4"};
 };
 
-// Every run sharpens, so the truth is what the same board makes of noiseless frames.
+// Turns on the steps that no set of this engine runs.
+void runEveryFilter(const ScopedDeviceRoot& root) {
+  root.write("/data/vexa/4x/swt_filter_settings.txt", "0 1 1\n");
+  root.write("/data/vexa/4x/skinmedian_settings.txt", "0 1 0 0 0\n");
+  root.write("/data/vexa/4x/dither_settings.txt", "0 1\n");
+}
+
 TEST_F(FirstGeneration, FusionIsCleanerThanOneFrame) {
-  const Burst clean = repeated(scene().shoot(), 3), single = repeated(noisyBurst().frames[2], 3);
   for (const auto& [number, zoom] : {std::pair{"0", 1.0f}, {"2", 1.2f}, {"4", 1.1f}}) {
     const ScopedProperty board("vexa.targetBoard", number);
     const Shot shot{.info = {zoom, 900}};
-    const Nv21Buffer truth = fuse(clean, shot), alone = fuse(single, shot), fused = fuse(noisyBurst(), shot);
+    const Nv21Buffer truth = truthOf(scene().shoot(), shot), alone = truthOf(noisyBurst().frames[2], shot),
+                     fused = fuse(noisyBurst(), shot);
     EXPECT_GT(psnr(fused.luma, truth.luma), psnr(alone.luma, truth.luma) + 2) << "board " << number;
     EXPECT_GT(psnr(fused.chroma, truth.chroma), 42) << "board " << number;
   }
+}
+
+TEST_F(FirstGeneration, AMovingSubjectLeavesNoGhost) {
+  expectNoGhost(scene(), [](const VexaDebugInfo&) { return 2; });
 }
 
 TEST_F(FirstGeneration, OutputShowsTheZoomWindow) {
@@ -107,7 +111,7 @@ TEST_F(FirstGeneration, BytesDependNeitherOnPausesNorOnOtherInstances) {
 
 TEST_F(FirstGeneration, AllInOneCallChecksEverythingFirstAndLeavesTheFramesAlone) {
   const ScopedDeviceRoot root;
-  root.write("/data/vexa/1x/skinmedian_settings.txt", "0 1 0 0 0\n");
+  runEveryFilter(root);
   const Burst& burst = noisyBurst();
   const Nv21Buffer original = copyOf(burst.frames[2]), output = flatImage(kFrame, 1);
   std::array<__srimage, 5> images;
@@ -165,6 +169,8 @@ TEST_F(FirstGeneration, ReleaseInMidBurstWritesItsLastDumpBeforeItReturns) {
 }
 
 TEST_F(FirstGeneration, AFailedAllocationOrThreadStartIsReportedOrHarmless) {
+  const ScopedDeviceRoot root;
+  runEveryFilter(root);
   // A sample, and a thinner one under emulation.
   expectShortagesReportedOrHarmless(shootBurst(scene(), {.count = 4}), kUnzoomed, kHasNeon ? 37 : 7);
 }
@@ -181,6 +187,7 @@ TEST_F(FirstGeneration, IntermediateScaleComesFromTheEnvironmentIfItIsSane) {
 
 TEST_F(FirstGeneration, DebugLevelFourDumpsEveryStep) {
   const ScopedDeviceRoot root;
+  runEveryFilter(root);
   const ScopedProperty level("persist.vexa.debug", "4");
   fuse(noisyBurst(), kUnzoomed);
 
