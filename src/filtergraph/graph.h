@@ -145,9 +145,9 @@ class Graph {
 
   // Puts `fused` in the place of the named nodes: "A->B->C", or chains with a common end ("A->C;B->C") or a
   // common start ("S->X;S->Y"). It gets the edges that enter and leave them, and their parameter nodes.
-  // An invalid `spec` is reported on standard output and changes nothing.
-  bool addReduction(std::string_view spec, std::unique_ptr<Node> fused) {
-    return mTile.addReduction(spec, std::move(fused));
+  // An invalid `pattern` is reported on standard output and changes nothing.
+  bool addReduction(std::string_view pattern, std::unique_ptr<Node> fused) {
+    return mTile.addReduction(pattern, std::move(fused));
   }
 
  protected:

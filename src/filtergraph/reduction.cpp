@@ -48,14 +48,14 @@ const char* objectionTo(const std::vector<Chain>& chains) {
 
 }  // namespace
 
-bool Tile::addReduction(std::string_view spec, std::unique_ptr<Node> fused) {
+bool Tile::addReduction(std::string_view pattern, std::unique_ptr<Node> fused) {
   std::vector<Chain> chains;
-  for (const std::string_view text : splitAt(spec, ";")) {
+  for (const std::string_view text : splitAt(pattern, ";")) {
     Chain& chain = chains.emplace_back();
     for (const std::string_view name : splitAt(text, "->")) chain.push_back(findNode(name));
   }
   if (const char* objection = fused ? objectionTo(chains) : "Invalid reduction") {
-    std::printf("%s: %s\n", objection, std::string(spec).c_str());
+    std::printf("%s: %s\n", objection, std::string(pattern).c_str());
     return false;
   }
 

@@ -22,7 +22,7 @@ class Tile {
   Node* findNode(std::string_view name) const;
 
   // See Graph::addReduction.
-  bool addReduction(std::string_view spec, std::unique_ptr<Node> fused);
+  bool addReduction(std::string_view pattern, std::unique_ptr<Node> fused);
 
   // Streams the tile through its nodes. Nothing in `memory` is needed afterwards, not even for another run.
   Status run(LineMemAllocator& memory);

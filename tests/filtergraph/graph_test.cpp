@@ -100,7 +100,7 @@ TEST(Fusion, FusedEqualsUnfused) {
 TEST(Fusion, RewiresTreesAndRefusesWhatIsNone) {
   const std::string unchanged = ">A A>Mix,B B>C C>Mix Mix>D D> ";
   const struct {
-    const char* spec;
+    const char* pattern;
     std::string wiring;
     std::string message;
   } cases[] = {
@@ -115,10 +115,10 @@ TEST(Fusion, RewiresTreesAndRefusesWhatIsNone) {
        "Invalid reduction (subgraphs must converge to the same terminal node or have the same root node): "
        "A->B;Mix->D\n"},
   };
-  for (const auto& [spec, wiring, message] : cases) {
-    BoundGraph diamond({4, 4}, [spec = spec](Graph& graph, const ImageDesc& tile) {
+  for (const auto& [pattern, wiring, message] : cases) {
+    BoundGraph diamond({4, 4}, [pattern = pattern](Graph& graph, const ImageDesc& tile) {
       defineDiamond(graph, tile);
-      graph.addReduction(spec, std::make_unique<Mix>("F", tile));
+      graph.addReduction(pattern, std::make_unique<Mix>("F", tile));
     });
     testing::internal::CaptureStdout();
     const Status status = diamond.graph.createTasks(1, 1, 4, 4, 1);
@@ -132,7 +132,7 @@ TEST(Fusion, RewiresTreesAndRefusesWhatIsNone) {
         found += (node == edge->getNodes().front() ? "" : ",") + node->name;
       found += " ";
     }
-    EXPECT_EQ(found, wiring) << spec;
+    EXPECT_EQ(found, wiring) << pattern;
   }
 }
 
