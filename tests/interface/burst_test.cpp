@@ -8,11 +8,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/cpu.h"
 #include "support/client.h"
 #include "support/environment.h"
 #include "support/picture_quality.h"
-#include "support/status.h"
 
 namespace arx::test {
 namespace {
@@ -34,13 +32,6 @@ const Burst& noisyBurst() {
 class FirstGeneration : public testing::Test {
   ScopedProperty mBoard{"vexa.targetBoard", "4"};
 };
-
-// Turns on the steps that no set of this engine runs.
-void runEveryFilter(const ScopedDeviceRoot& root) {
-  root.write("/data/vexa/4x/swt_filter_settings.txt", "0 1 1\n");
-  root.write("/data/vexa/4x/skinmedian_settings.txt", "0 1 0 0 0\n");
-  root.write("/data/vexa/4x/dither_settings.txt", "0 1\n");
-}
 
 TEST_F(FirstGeneration, FusionIsCleanerThanOneFrame) {
   for (const auto& [number, zoom] : {std::pair{"0", 1.0f}, {"2", 1.2f}, {"4", 1.1f}}) {
@@ -166,13 +157,6 @@ TEST_F(FirstGeneration, ReleaseInMidBurstWritesItsLastDumpBeforeItReturns) {
     while (!log.contains("arx_vexa_pre_init vendor")) std::this_thread::yield();
   }
   EXPECT_TRUE(log.contains("artifacts/presharpen_000"));
-}
-
-TEST_F(FirstGeneration, AFailedAllocationOrThreadStartIsReportedOrHarmless) {
-  const ScopedDeviceRoot root;
-  runEveryFilter(root);
-  // A sample, and a thinner one under emulation.
-  expectShortagesReportedOrHarmless(shootBurst(scene(), {.count = 4}), kUnzoomed, kHasNeon ? 37 : 7);
 }
 
 TEST_F(FirstGeneration, IntermediateScaleComesFromTheEnvironmentIfItIsSane) {

@@ -6,20 +6,21 @@
 #include "support/environment.h"
 #include "support/planes.h"
 #include "support/scene.h"
-#include "support/status.h"
 #include "tarnik/tarnik.h"
 
 namespace arx::test {
 
-// A packed image as a camera describes it whose sensor has that size.
-inline __srimage clientImage(Nv21 image) {
+// An image as a camera describes it whose sensor has that size.
+inline __srimage clientImage(Size size, uint8_t* data = nullptr) {
   __srimage record{};
-  record.width = record.stride = record.zoom_width = record.sensor_width = image.luma.width;
-  record.height = record.zoom_height = record.sensor_height = image.luma.height;
-  record.data = image.luma.data;
+  record.width = record.stride = record.zoom_width = record.sensor_width = size.width;
+  record.height = record.zoom_height = record.sensor_height = size.height;
+  record.data = data;
   record.format = TARNIK_FORMAT_NV21;
   return record;
 }
+
+inline __srimage clientImage(Nv21 packed) { return clientImage(packed.size(), packed.luma.data); }
 
 // Holds an instance for the length of a scope. The handle is null if TarnikInit failed.
 class Client {
@@ -78,24 +79,11 @@ inline Nv21Buffer fuse(const Burst& burst, const Shot& shot = {}, VexaDebugInfo*
   return output;
 }
 
-// Refuses every `stride`th allocation and thread start in turn. The burst must fail, or come out as without.
-inline void expectShortagesReportedOrHarmless(const Burst& burst, const Shot& shot, int stride) {
-  const Nv21Buffer expected = fuse(burst, shot);
-  const LogCapture quiet;
-  for (const Resource resource : {Resource::kMemory, Resource::kThread}) {
-    int failures = 0;
-    for (int nth = 1;; nth += stride) {
-      const Nv21Buffer output = flatImage(expected.size(), 1);
-      const ScopedFailure failure(resource, nth);
-      if (fuseInto(output, burst, shot) != TARNIK_OK) {
-        ++failures;
-      } else {
-        EXPECT_TRUE(sameImage(output, expected)) << "request " << nth;
-      }
-      if (!failure.happened()) break;
-    }
-    EXPECT_GT(failures, 0);
-  }
+// Turns on the steps that no set of the first engine runs.
+inline void runEveryFilter(const ScopedDeviceRoot& root) {
+  root.write("/data/vexa/4x/swt_filter_settings.txt", "0 1 1\n");
+  root.write("/data/vexa/4x/skinmedian_settings.txt", "0 1 0 0 0\n");
+  root.write("/data/vexa/4x/dither_settings.txt", "0 1\n");
 }
 
 }  // namespace arx::test

@@ -17,8 +17,11 @@ class Random {
   }
 
   // From `low` to `high`, both included.
-  int between(int low, int high) {
-    return static_cast<int>(low + static_cast<int64_t>((uint64_t(int64_t{high} - low + 1) * next()) >> 32));
+  int between(int low, int high) { return scaled(next(), low, high); }
+
+  // Maps the range of next() evenly onto that of between().
+  static int scaled(uint32_t bits, int low, int high) {
+    return static_cast<int>(low + static_cast<int64_t>((uint64_t(int64_t{high} - low + 1) * bits) >> 32));
   }
 
   // From -limit to limit.

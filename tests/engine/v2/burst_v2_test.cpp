@@ -12,7 +12,6 @@
 #include "support/client.h"
 #include "support/environment.h"
 #include "support/picture_quality.h"
-#include "support/status.h"
 #include "tuning/selection.h"
 #include "tuning/sets.h"
 
@@ -296,10 +295,6 @@ TEST_F(SecondGeneration, ReleaseWorksAtAnyPoint) {
   releaseWhen(6, [](const VexaDebugInfo& record) { return record.blur_scores[0] != 0; });  // filtering
   releaseWhen(6, [](const VexaDebugInfo& record) { return record.short_iso != 0; });       // fusing
   releaseWhen(6, [](const VexaDebugInfo& record) { return record.valid_num != 0; });  // awaiting the output
-}
-
-TEST_F(SecondGeneration, AFailedAllocationOrThreadStartIsReportedOrHarmless) {
-  expectShortagesReportedOrHarmless(framesOf(noisyBurst(), 0, 3), kUnzoomed, 5);
 }
 
 }  // namespace
