@@ -37,8 +37,23 @@ int weigh(FlowWeights weights, int here, int right, int below, int belowRight) {
   return here * weights.w00 + right * weights.w01 + below * weights.w10 + belowRight * weights.w11;
 }
 
-int16_t windowSample(const uint8_t* upper, const uint8_t* lower, int x, FlowWeights weights) {
-  const int sum = weigh(weights, upper[x], upper[x + 1], lower[x], lower[x + 1]);
+FlowTaps tapsOfRow(ConstPlane<uint8_t> pixels, int y) {
+  return {pixels.row(y), pixels.row(y) + 1, pixels.row(y + 1), pixels.row(y + 1) + 1};
+}
+
+// One row is too short for vectors. Two packed copies of the pixels, a column apart, make all rows one run.
+FlowTaps tapsOfWindow(ConstPlane<uint8_t> pixels, std::vector<uint8_t>& scratch) {
+  const Size size{pixels.width - 1, pixels.height};
+  scratch.resize(2 * size.area());
+  const auto left = Plane<uint8_t>::packed(scratch.data(), size);
+  const auto right = Plane<uint8_t>::packed(scratch.data() + size.area(), size);
+  copyPlane(pixels.window({0, 0, size.width, size.height}), left);
+  copyPlane(pixels.window({1, 0, size.width, size.height}), right);
+  return {left.row(0), right.row(0), left.row(1), right.row(1)};
+}
+
+int16_t windowSample(FlowTaps taps, int x, FlowWeights weights) {
+  const int sum = weigh(weights, taps.here[x], taps.right[x], taps.below[x], taps.belowRight[x]);
   return static_cast<int16_t>(roundShift(sum, kFlowWeightBits - kFlowSampleBits));
 }
 
@@ -76,12 +91,12 @@ void differentiate(ConstPlane<uint8_t> level, Rect touched, ScharrScratch& scrat
   }
 }
 
-void addRowMismatch(const uint8_t* upper, const uint8_t* lower, FlowWeights weights, const int16_t* samples,
-                    const FlowDerivative* derivatives, int count, MismatchSums& sums) {
+void addMismatch(FlowTaps taps, FlowWeights weights, const int16_t* samples,
+                 const FlowDerivative* derivatives, int count, MismatchSums& sums) {
   int x = 0;
-  if constexpr (kHasNeon) x = neon::addRowMismatch(upper, lower, weights, samples, derivatives, count, sums);
+  if constexpr (kHasNeon) x = neon::addMismatch(taps, weights, samples, derivatives, count, sums);
   for (; x < count; ++x) {
-    const auto difference = static_cast<int16_t>(windowSample(upper, lower, x, weights) - samples[x]);
+    const auto difference = static_cast<int16_t>(windowSample(taps, x, weights) - samples[x]);
     sums.x += difference * derivatives[x].ix;
     sums.y += difference * derivatives[x].iy;
   }
@@ -95,7 +110,7 @@ void forEachDifference(ConstPlane<uint8_t> level, Point2f corner, const _SpatGra
   const ConstPlane<uint8_t> pixels = level.window(place.touched);
   for (int y = 0; y < stored.winImage.height; ++y) {
     for (int x = 0; x < stored.winImage.width; ++x) {
-      const int sample = windowSample(pixels.row(y), pixels.row(y + 1), x, place.weights);
+      const int sample = windowSample(tapsOfRow(pixels, y), x, place.weights);
       visit(sample - stored.winImage.at(x, y), stored.winDeriv.at(x, y));
     }
   }
@@ -148,7 +163,7 @@ _SpatGradMat calcSpatGradMat(ConstPlane<uint8_t> level, Point2f point, Plane<int
         return static_cast<int16_t>(roundShift(sum, kFlowWeightBits));
       };
       const int16_t ix = interpolate(&FlowDerivative::ix), iy = interpolate(&FlowDerivative::iy);
-      winImage.at(x, y) = windowSample(pixels.row(y), pixels.row(y + 1), x, place.weights);
+      winImage.at(x, y) = windowSample(tapsOfRow(pixels, y), x, place.weights);
       winDeriv.at(x, y) = {ix, iy};
       xx += ix * ix;
       yy += iy * iy;
@@ -186,15 +201,13 @@ Status calcSpatGradMat(ConstPlane<uint8_t> level, std::span<const Point2f> point
   return Status::kOk;
 }
 
-_ImgMismatch windowMismatch(ConstPlane<uint8_t> level, Point2f corner, const _SpatGradResults& stored) {
+_ImgMismatch windowMismatch(ConstPlane<uint8_t> level, Point2f corner, const _SpatGradResults& stored,
+                            std::vector<uint8_t>& scratch) {
   const WinSize window = stored.winImage.size();
   const Placement place(corner, window);
-  const ConstPlane<uint8_t> pixels = level.window(place.touched);
   MismatchSums sums;
-  for (int y = 0; y < window.height; ++y) {
-    addRowMismatch(pixels.row(y), pixels.row(y + 1), place.weights, stored.winImage.row(y),
-                   stored.winDeriv.row(y), window.width, sums);
-  }
+  addMismatch(tapsOfWindow(level.window(place.touched), scratch), place.weights, stored.winImage.data,
+              stored.winDeriv.data, window.width * window.height, sums);
   return {scaledSum(sums.x), scaledSum(sums.y)};
 }
 

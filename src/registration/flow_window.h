@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "image/buffer.h"
 #include "image/geometry.h"
@@ -40,7 +41,7 @@ struct _SpatGradResults {
   _SpatGradMat mat;
   _SpatGradMat matOverDet;  // 0 when the determinant is
   double minEig = 0;        // per window pixel
-  Plane<int16_t> winImage;  // both are empty for a point whose window misses the level
+  Plane<int16_t> winImage;  // both are empty for a point whose window misses the level, else packed
   Plane<FlowDerivative> winDeriv;
 };
 
@@ -104,7 +105,8 @@ Status calcSpatGradMat(ConstPlane<uint8_t> level, std::span<const Point2f> point
                        WinSize window, int levelNumber);
 
 // Compares a stored window with the one whose top left is `corner`. The sums are exact.
-_ImgMismatch windowMismatch(ConstPlane<uint8_t> level, Point2f corner, const _SpatGradResults& stored);
+_ImgMismatch windowMismatch(ConstPlane<uint8_t> level, Point2f corner, const _SpatGradResults& stored,
+                            std::vector<uint8_t>& scratch);
 
 // The same around `point`, summed in single precision.
 _ImgMismatch calcImgMismatchVec(ConstPlane<uint8_t> level, Point2f point, const _SpatGradResults& stored);
@@ -117,6 +119,11 @@ struct FlowWeights {
   int16_t w00, w01, w10, w11;
 };
 
+// Where a run of samples finds those four pixels.
+struct FlowTaps {
+  const uint8_t *here, *right, *below, *belowRight;
+};
+
 // Over stripes of high contrast the window sums exceed 32 bits.
 struct MismatchSums {
   int64_t x = 0, y = 0;
@@ -126,8 +133,8 @@ namespace neon {
 
 int scharrColumns(const uint8_t* above, const uint8_t* row, const uint8_t* below, int16_t* smooth,
                   int16_t* difference, int count);
-int addRowMismatch(const uint8_t* upper, const uint8_t* lower, FlowWeights weights, const int16_t* samples,
-                   const FlowDerivative* derivatives, int count, MismatchSums& sums);
+int addMismatch(FlowTaps taps, FlowWeights weights, const int16_t* samples, const FlowDerivative* derivatives,
+                int count, MismatchSums& sums);
 
 }  // namespace neon
 }  // namespace arx

@@ -30,13 +30,13 @@ int scharrColumns(const uint8_t* above, const uint8_t* row, const uint8_t* below
   return x;
 }
 
-int addRowMismatch(const uint8_t* upper, const uint8_t* lower, FlowWeights weights, const int16_t* samples,
-                   const FlowDerivative* derivatives, int count, MismatchSums& sums) {
+int addMismatch(FlowTaps taps, FlowWeights weights, const int16_t* samples, const FlowDerivative* derivatives,
+                int count, MismatchSums& sums) {
   int64x2_t totalX = vdupq_n_s64(0), totalY = totalX;
   int x = 0;
   for (; x + kLanes <= count; x += kLanes) {
-    const int16x8_t here = loadPixels(upper + x), right = loadPixels(upper + x + 1),
-                    below = loadPixels(lower + x), belowRight = loadPixels(lower + x + 1);
+    const int16x8_t here = loadPixels(taps.here + x), right = loadPixels(taps.right + x),
+                    below = loadPixels(taps.below + x), belowRight = loadPixels(taps.belowRight + x);
     const auto interpolate = [&](auto half) {
       int32x4_t sum = vmlal_n_s16(vmull_n_s16(half(here), weights.w00), half(right), weights.w01);
       sum = vmlal_n_s16(vmlal_n_s16(sum, half(below), weights.w10), half(belowRight), weights.w11);

@@ -15,13 +15,13 @@ constexpr double kOscillation = 0.01;  // two steps that cancel to within this m
 
 // Moves `position` by Gauss-Newton steps. Returns false when its window leaves the level.
 bool iterate(const _SpatGradResults& stored, ConstPlane<uint8_t> next, const FlowOptions& options,
-             Point2f& position) {
+             Point2f& position, std::vector<uint8_t>& scratch) {
   const Point2f half = halfWindow(options.window);
   const auto [gxx, gyy, gxy] = stored.matOverDet;
   Point2f corner = windowCorner(position, options.window), previous;
   for (int iteration = 0; iteration < options.criteria.maxCount; ++iteration) {
     if (!windowMeetsLevel(corner, next.size(), options.window)) return false;
-    const auto [bx, by] = windowMismatch(next, corner, stored);
+    const auto [bx, by] = windowMismatch(next, corner, stored, scratch);
     const Point2f step{gxy * by - gyy * bx, gxy * bx - gxx * by};
     corner = {corner.x + step.x, corner.y + step.y};
     position = {corner.x + half.x, corner.y + half.y};
@@ -90,6 +90,7 @@ void LKTracker(std::span<const _SpatGradResults> prev, ConstPlane<uint8_t> next,
                const FlowOptions& options, FlowResult& flow) {
   const bool isFinalLevel = level == finestTrackedLevel(options.maxLevel);
   const bool wantsMinEig = options.flags & kFlowMinEigAsError;
+  std::vector<uint8_t> scratch;
   for (size_t i = 0; i < prev.size(); ++i) {
     const _SpatGradResults& stored = prev[i];
     const auto setError = [&](double error) {
@@ -99,7 +100,7 @@ void LKTracker(std::span<const _SpatGradResults> prev, ConstPlane<uint8_t> next,
     const bool hasWindow = !stored.winImage.empty();
     if (hasWindow && wantsMinEig) setError(stored.minEig);
     const bool tracked = hasWindow && stored.minEig >= options.minEigThreshold &&
-                         iterate(stored, next, options, flow.nextPts[i]);
+                         iterate(stored, next, options, flow.nextPts[i], scratch);
     if (!isFinalLevel) continue;
 
     if (!tracked) flow.status[i] = 0;

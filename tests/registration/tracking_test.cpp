@@ -97,7 +97,8 @@ TEST(FlowWindow, EqualsNaiveSamplingEvenWhereSumsExceed32Bits) {
       }
       const auto scaled = [](int64_t sum) { return std::ldexp(static_cast<float>(sum), -20); };
       const Point2f corner = windowCorner(stored.point, gWinSize);
-      const _ImgMismatch mismatch = windowMismatch(next, corner, stored);
+      std::vector<uint8_t> scratch;
+      const _ImgMismatch mismatch = windowMismatch(next, corner, stored, scratch);
       EXPECT_EQ((std::array{stored.mat.gxx, stored.mat.gyy, stored.mat.gxy, mismatch.bx, mismatch.by}),
                 (std::array{scaled(xx), scaled(yy), scaled(xy), scaled(bx), scaled(by)}));
       EXPECT_NEAR(calcImgMismatchVec(next, stored.point, stored).bx, mismatch.bx, 0.1);
