@@ -64,7 +64,7 @@ inline GatherBytes gatherBytes(const uint8_t* span, GatherBytes offsets) {
 // rows each move in one direction only, as they do along any straight line. Nothing outside the `rowBytes` of
 // the rows named is read.
 template <int kChannels, typename RowAt>
-void gatherCells(RowAt rowAt, int rowBytes, const uint16_t* columns, const uint16_t* rows, int count,
+void gatherCells(const RowAt& rowAt, int rowBytes, const uint16_t* columns, const uint16_t* rows, int count,
                  uint16_t* __restrict upper, uint16_t* __restrict lower) {
   constexpr int kRun = kGatherSpan / 2;
   const auto gatherSingly = [&](int begin, int end) {

@@ -16,6 +16,7 @@ constexpr size_t kSlotsPerPage = kHugePageBytes / kHugePageSlotBytes;
 struct SharedPage {
   SharedPage* next = nullptr;
   uint64_t takenSlots = 1;  // a bit for each
+  uint64_t usedSlots = 1;   // taken now or earlier; the others still hold zeros
 };
 
 constexpr size_t kLargestSharedBlock = kHugePageBytes - kHugePageSlotBytes;
@@ -46,21 +47,29 @@ uint64_t slotsOf(size_t firstSlot, size_t bytes) {
   return ((uint64_t{1} << unitsFor(bytes, kHugePageSlotBytes)) - 1) << firstSlot;
 }
 
+struct Slots {
+  void* start = nullptr;
+  bool wereUsed = false;
+};
+
 // Takes the first gap that is long enough, at the latest in a new page.
-void* takeSlots(size_t bytes) {
+Slots takeSlots(size_t bytes) {
   const size_t lastStart = kSlotsPerPage - unitsFor(bytes, kHugePageSlotBytes);
   const std::lock_guard lock(gSharedPagesLock);
   for (SharedPage** link = &gSharedPages;; link = &(*link)->next) {
     if (!*link) {
       void* const fresh = mapPages(1);
-      if (!fresh) return nullptr;
+      if (!fresh) return {};
       *link = new (fresh) SharedPage;
     }
     SharedPage* const page = *link;
     for (size_t slot = 1; slot <= lastStart; ++slot) {
-      if (page->takenSlots & slotsOf(slot, bytes)) continue;
-      page->takenSlots |= slotsOf(slot, bytes);
-      return reinterpret_cast<uint8_t*>(page) + slot * kHugePageSlotBytes;
+      const uint64_t slots = slotsOf(slot, bytes);
+      if (page->takenSlots & slots) continue;
+      const bool wereUsed = page->usedSlots & slots;
+      page->takenSlots |= slots;
+      page->usedSlots |= slots;
+      return {reinterpret_cast<uint8_t*>(page) + slot * kHugePageSlotBytes, wereUsed};
     }
   }
 }
@@ -80,8 +89,8 @@ void returnSlots(void* block, size_t bytes) {
 
 void* allocateInHugePages(size_t bytes, bool zeroed) {
   if (bytes > kLargestSharedBlock) return mapPages(unitsFor(bytes, kHugePageBytes));  // fresh pages are zero
-  void* const block = takeSlots(bytes);
-  if (block && zeroed) std::memset(block, 0, bytes);
+  const auto [block, wasUsed] = takeSlots(bytes);
+  if (zeroed && wasUsed) std::memset(block, 0, bytes);
   return block;
 }
 
