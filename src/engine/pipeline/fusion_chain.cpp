@@ -102,7 +102,7 @@ class FusionChain {
     return Status::kOk;
   }
 
-  // Warps a strip of the frame, then measures its error in a band of the map.
+  // Warps a band of the frame, then measures its error in a band of the map.
   Status vkt_accum_fe_thread(FrameJob& job, vexa_pthread_arg_t thread) const {
     const arx_vexa_private_t& ctx = mContext;
     if (FrameJob* const previous = job.previous) {

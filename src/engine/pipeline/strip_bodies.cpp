@@ -2,6 +2,7 @@
 
 #include "engine/pipeline/stage_support.h"
 #include "fusion/warp.h"
+#include "image/fixed_point.h"
 #include "runtime/strip_geometry.h"
 
 namespace arx {
@@ -21,9 +22,12 @@ Rect mapStrip(const arx_vexa_private_t& ctx, vexa_pthread_arg_t thread) {
 
 }  // namespace
 
+// Side by side, the threads would fetch one another's cache lines and fault on the same fresh pages.
 void vkt_accumulate_thread(const accumulate_job& job, vexa_pthread_arg_t thread) {
-  const Rect strip = calculate_thread_geometry_width(job.warped.size(), job.frame.size(), thread).out();
-  AccumulateOutput_process_bilinear(job.frame, job.warped, strip, job.mapping);
+  const Rect whole = job.warped.luma.bounds();
+  const int rows = evenCeil(divideRoundingUp(whole.height, thread.count));
+  const Rect band = intersection({0, thread.index * rows, whole.width, rows}, whole);
+  AccumulateOutput_process_bilinear(job.frame, job.warped, band, job.mapping);
 }
 
 void vkt_measureFrameError_thread(const frame_error_job& job, const arx_vexa_private_t& ctx,

@@ -23,10 +23,8 @@ struct frame_error_job {
   Plane<uint16_t> error_map{};  // without one, `warped` is the reference, and its samples are stored instead
 };
 
-// A vertical strip.
-void vkt_accumulate_thread(const accumulate_job& job, vexa_pthread_arg_t thread);
-
 // A horizontal band each. Normalisation divides the accumulators into ctx.plane_a.
+void vkt_accumulate_thread(const accumulate_job& job, vexa_pthread_arg_t thread);
 void vkt_measureFrameError_thread(const frame_error_job& job, const arx_vexa_private_t& ctx,
                                   vexa_pthread_arg_t thread);
 void vkt_blendFrame_thread(const BlendPass& pass, const arx_vexa_private_t& ctx, vexa_pthread_arg_t thread);
