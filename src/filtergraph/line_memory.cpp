@@ -12,6 +12,7 @@ namespace {
 
 constexpr size_t kBlockReserve = 1600;
 constexpr int kElementGranule = 16;  // keeps every request as well aligned as its block
+constexpr size_t kUsualRunBytes = size_t{1} << 20;
 constexpr size_t kLargestRequest = size_t{1} << 30;
 
 constexpr int kNoPoison = -1;
@@ -24,15 +25,16 @@ LineMemAllocator::LineMemAllocator(size_t size) : mBlockSize(size + kBlockReserv
   static_cast<void>(mInitThread.start([this] { return init(); }));
 }
 
+// The system's pages come cleared, so the part of a large block that no graph reaches costs nothing.
 Status LineMemAllocator::init() {
-  RETURN_IF_FAILED(addBlock(mBlockSize));
-  std::memset(mBlocks.front().data(), 0, mBlockSize);  // also has the system map the pages
+  RETURN_IF_FAILED(addBlock(mBlockSize, Fill::kZeros));
+  std::memset(mBlocks.front().data(), 0, std::min(mBlockSize, kUsualRunBytes));  // has the pages mapped
   return Status::kOk;
 }
 
-Status LineMemAllocator::addBlock(size_t bytes) {
+Status LineMemAllocator::addBlock(size_t bytes, Fill fill) {
   Buffer<uint8_t> block;
-  RETURN_IF_FAILED(block.allocate(bytes));
+  RETURN_IF_FAILED(block.allocate(bytes, fill));
   return withoutExceptions([&] { mBlocks.push_back(std::move(block)); });
 }
 

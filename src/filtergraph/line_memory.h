@@ -38,7 +38,7 @@ class LineMemAllocator {
 
  private:
   Status init();
-  Status addBlock(size_t bytes);
+  Status addBlock(size_t bytes, Fill fill = Fill::kNothing);
   void waitForFirstBlock();
   void* carve(size_t count, size_t elementSize);
 

@@ -125,7 +125,7 @@ Status CoreLoop<T>::scheduleWeights(int index, bool last) {
     RETURN_IF_FAILED(mMainSubBlock->createTasks(1, kGraphBands, mOutYDesc, kChromaAlignment));
   }
   mMainSubBlock->keepTasks = !last;
-  return mScheduler.scheduleTask(*mMainSubBlock);
+  return scheduleEvenly(mScheduler, *mMainSubBlock);
 }
 
 // The last blend also divides, and writes over the frame that it reads. That is safe: it starts when the
@@ -145,7 +145,7 @@ Status CoreLoop<T>::scheduleBlend(bool last) {
     RETURN_IF_FAILED(mBlend->createTasks(1, kGraphBands, mOutYDesc, kChromaAlignment));
   }
   mBlend->keepTasks = !last;
-  return mScheduler.scheduleTask(*mBlend);
+  return scheduleEvenly(mScheduler, *mBlend);
 }
 
 template <typename T>

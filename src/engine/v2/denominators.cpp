@@ -6,6 +6,7 @@
 #include <span>
 
 #include "engine/pipeline/stage_support.h"
+#include "engine/v2/graph_bands.h"
 #include "filtergraph/graphs/ref_frame_block.h"
 #include "image/fixed_point.h"
 #include "runtime/dump/image_dumps.h"
@@ -32,7 +33,7 @@ Status measure(FilterGraph::TaskScheduler& scheduler, ConstPlane<uint8_t> refere
   graph.set(FilterGraph::kTagDifferenceHistogram, RefFrameBlock::kHistDesc, histogram.data(), graph.outputs);
 
   RETURN_IF_FAILED(graph.createTasks(1, kDenominatorBands, luma, 2));
-  const Status scheduled = scheduler.scheduleTask(graph);
+  const Status scheduled = scheduleEvenly(scheduler, graph);
   return firstFailure(scheduled, scheduler.waitForAllTasks());
 }
 

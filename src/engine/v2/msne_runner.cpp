@@ -68,7 +68,7 @@ Status MSNERunner::run(const Planes& planes) const {
 
   // This graph is the costly one, so each worker gets a strip.
   RETURN_IF_FAILED(filter.createTasks(mScheduler.getThreadPoolSize(), 1, luma, kChromaAlignment));
-  RETURN_IF_FAILED(mScheduler.scheduleTask(filter));
+  RETURN_IF_FAILED(scheduleEvenly(mScheduler, filter));
   return mScheduler.waitForAllTasks();
 }
 
