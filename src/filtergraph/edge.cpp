@@ -10,6 +10,9 @@
 namespace arx::FilterGraph {
 namespace {
 
+constexpr int kPrefetchRows = 2;  // how far a root looks ahead of the line that it pushes
+constexpr int kKeepInOuterCaches = 2;
+
 // Lines in line memory, each starting a cache line, and addressed by image column.
 class LineBlock {
  public:
@@ -74,7 +77,7 @@ void IEdge::replaceProducer(Node* producer) {
 Status IEdge::initialize(int id) {
   mId = id;
   mPlane = boundPlane();
-  mRequestedColumns = mRequestedRows = mColumns = mRows = {};
+  mRequestedColumns = mRequestedRows = mColumns = mRows = mCopiedColumns = mCopiedRows = {};
   mZeroRowsAbove = mStaged = mPadded = false;
   mNumLines = 1;
   if (mPlane.data || !(isRoot() || isBound())) return Status::kOk;
@@ -158,6 +161,16 @@ void IEdge::copyColumns(const void* from, void* to) const {
   std::memcpy(static_cast<uint8_t*>(to) + offset, static_cast<const uint8_t*>(from) + offset, bytes);
 }
 
+// The processor foresees neither a strip's jump from row to row nor the slanted path of a warp.
+void IEdge::prefetchPlaneRow(int row) const {
+  if (!mCopiedRows.contains(row) || mCopiedColumns.empty()) return;
+  const uint8_t* bytes = planeRow(row);
+  const int last = mCopiedColumns.end * mElementSize - 1;
+  for (int at = mCopiedColumns.start * mElementSize; at < last + kCacheLineBytes; at += kCacheLineBytes) {
+    __builtin_prefetch(bytes + std::min(at, last), /*write=*/0, kKeepInOuterCaches);
+  }
+}
+
 void IEdge::loadLine() {
   if (mCopiedRows.contains(mHead)) copyColumns(planeRow(mHead), currentLine());
 }
@@ -171,6 +184,7 @@ void IEdge::finishLine() {
 
 bool IEdge::processCurrent() {
   if (mHead >= mRows.end) return false;
+  prefetchPlaneRow(mHead + kPrefetchRows);
   writeBegin();
   writeEnd();
   for (Node* consumer : mConsumers) consumer->enqueue();

@@ -130,6 +130,7 @@ class IEdge {
  private:
   uint8_t* planeRow(int row) const;
   void copyColumns(const void* from, void* to) const;
+  void prefetchPlaneRow(int row) const;
   void loadLine();
   void finishLine();
 
