@@ -25,8 +25,14 @@ Status Task::operator()(LineMemAllocator& memory) {
   return status;
 }
 
-Status Task::run(LineMemAllocator& memory) {
+Status Task::waitForInputs() {
+  if (!mArmed) return Status::kInvalid;
   for (const auto& [tag, link] : inputs) RETURN_IF_FAILED(link->waitForReady());
+  return Status::kOk;
+}
+
+Status Task::run(LineMemAllocator& memory) {
+  RETURN_IF_FAILED(waitForInputs());
   return parts.run(memory);
 }
 

@@ -20,8 +20,10 @@ class Task {
 
   void arm();
 
-  // Waits for the writers of its inputs, runs, and rewinds `memory`. When it fails, so do the tasks that read
-  // its outputs.
+  // Waits for the writers of its inputs, and fails when one of them did.
+  Status waitForInputs();
+
+  // Does that wait, runs, and rewinds `memory`. When it fails, so do the tasks that read its outputs.
   Status operator()(LineMemAllocator& memory);
 
   // Gives up a run that is due, as a failure.

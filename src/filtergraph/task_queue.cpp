@@ -12,11 +12,21 @@ void TaskQueue::changed() {
   mCondition.broadcast();
 }
 
-void TaskQueue::push(Task& task) {
-  const Mutex::Autolock lock(mMutex);
+void TaskQueue::append(Task& task) {
   const Status status = withoutExceptions([&] { mItems.emplace_back(task); });
   if (failed(status)) task.cancel();
   mResult = firstFailure(mResult, status);
+}
+
+void TaskQueue::push(Task& task) {
+  const Mutex::Autolock lock(mMutex);
+  append(task);
+  changed();
+}
+
+void TaskQueue::push(std::deque<Task>& tasks) {
+  const Mutex::Autolock lock(mMutex);
+  for (Task& task : tasks) append(task);
   changed();
 }
 

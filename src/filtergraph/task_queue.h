@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <list>
 #include <vector>
 
@@ -18,6 +19,7 @@ class TaskQueue {
 
   // A task that cannot be queued is cancelled.
   void push(Task& task);
+  void push(std::deque<Task>& tasks);  // wakes the consumer once, when all are there
 
   // The consumer's side: the next task, or null once the queue is closed and empty; then its result.
   Task* waitForItem();
@@ -46,6 +48,7 @@ class TaskQueue {
   }
 
  private:
+  void append(Task& task);
   void changed();
 
   mutable Mutex mMutex;  // guards every change; the atomics may be read without it

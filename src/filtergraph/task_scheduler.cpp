@@ -2,6 +2,7 @@
 
 #include <sys/prctl.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace arx::FilterGraph {
@@ -38,12 +39,10 @@ Status TaskScheduler::scheduleTask(std::deque<Task>& tasks) {
   const Mutex::Autolock lock(mScheduleMutex);
   const Status status = start(true);
   mStartResult = firstFailure(mStartResult, status);
-  for (Task& task : tasks) {
-    if (failed(status)) {
-      task.cancel();
-    } else {
-      mQueue.push(task);
-    }
+  if (failed(status)) {
+    std::ranges::for_each(tasks, &Task::cancel);
+  } else {
+    mQueue.push(tasks);
   }
   return status;
 }
@@ -63,6 +62,10 @@ void TaskScheduler::reset() {
 void TaskScheduler::threadMain() {
   prctl(PR_SET_NAME, "TaskScheduler");
   setThreadNice(currentThreadId(), mSleepMode ? 0 : kNiceUrgent);
+  // The worker that waits on this thread's processor displaces it on waking, so let that be the last one.
+  const unsigned home = workerHomeMask(workerAffinityMask(mPool.size()), mPool.size() - 1);
+  if (home != 0) setCurrentThreadAffinityMask(home);
+
   while (Task* task = mQueue.waitForItem()) {
     const Status status = withoutExceptions([&] { return dispatch(*task); });
     if (failed(status)) task->cancel();

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 #include "platform/system.h"
@@ -23,6 +24,15 @@ unsigned workerAffinityMask(int poolSize, long online, long configured) {
     mask |= 1u << processor;
   }
   return mask;
+}
+
+unsigned workerAffinityMask(int poolSize) {
+  return workerAffinityMask(poolSize, sysconf(_SC_NPROCESSORS_ONLN), sysconf(_SC_NPROCESSORS_CONF));
+}
+
+unsigned workerHomeMask(unsigned processors, int index) {
+  if (processors == 0) return 0;
+  return std::bit_floor(processors) >> (index % std::popcount(processors));
 }
 
 Status TaskThread::run(bool wait) {
@@ -78,17 +88,20 @@ void TaskThread::threadMain() {
   setThreadId(currentThreadId());
   setPriority(kNiceAtStart);
   setCurrentThreadSchedulingClass(SchedulingClass::kAudioApplication);
-  const unsigned processors =
-      workerAffinityMask(mPoolSize, sysconf(_SC_NPROCESSORS_ONLN), sysconf(_SC_NPROCESSORS_CONF));
+  const unsigned processors = workerAffinityMask(mPoolSize);
+  const unsigned home = workerHomeMask(processors, mIndex);
 
-  for (bool isFirst = true;; isFirst = false) {
-    const bool idle = mQueue.size() == 0;
-    if (idle && !mQueue.sleeps()) setPriority(kNiceSpinning);
+  for (;;) {
+    // A system that saves power wakes threads on a processor that is awake already, where the tiles of a
+    // graph would run one after another. So each worker waits on a processor of its own.
+    if (home != 0) setCurrentThreadAffinityMask(home);
+    if (mQueue.size() == 0 && !mQueue.sleeps()) setPriority(kNiceSpinning);
     Task* task = mQueue.waitForItem();
     if (!task) break;
+    static_cast<void>(task->waitForInputs());  // the run reports a failure
 
-    // The system drops the mask when it takes processors offline, so ask anew after every wait.
-    if ((idle || isFirst) && processors != 0) setCurrentThreadAffinityMask(processors);
+    // It may work on any of the pool's. The system drops masks when it takes processors offline.
+    if (processors != 0) setCurrentThreadAffinityMask(processors);
     if (!mQueue.sleeps()) setPriority(busyNice());
     mQueue.pop((*task)(mMemory));
   }

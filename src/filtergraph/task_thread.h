@@ -14,11 +14,15 @@ namespace arx::FilterGraph {
 // The processors of a pool: the highest-numbered ones, which are the fast ones, where there are six or more.
 // 0 leaves the choice to the system.
 unsigned workerAffinityMask(int poolSize, long online, long configured);
+unsigned workerAffinityMask(int poolSize);  // on this machine
+
+// The processor of that mask on which worker `index` waits, as a mask; 0 for none.
+unsigned workerHomeMask(unsigned processors, int index);
 
 class TaskThread {
  public:
-  TaskThread(int poolSize, size_t memSize, bool sleep)
-      : mPoolSize(poolSize), mQueue(sleep), mMemory(memSize) {}
+  TaskThread(int index, int poolSize, size_t memSize, bool sleep)
+      : mIndex(index), mPoolSize(poolSize), mQueue(sleep), mMemory(memSize) {}
   ~TaskThread() { stop(); }
 
   Status run(bool wait);
@@ -47,6 +51,7 @@ class TaskThread {
   void setThreadId(int threadId);
   int busyNice();
 
+  const int mIndex;  // in the pool
   const int mPoolSize;
   TaskQueue mQueue;
   LineMemAllocator mMemory;

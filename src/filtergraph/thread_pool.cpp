@@ -5,7 +5,7 @@
 namespace arx::FilterGraph {
 
 ThreadPool::ThreadPool(int count, size_t memSize, bool sleep) : mLastAssign(std::max(count, 0)) {
-  for (int index = 0; index < count; ++index) mThreads.emplace_back(count, memSize, sleep);
+  for (int index = 0; index < count; ++index) mThreads.emplace_back(index, count, memSize, sleep);
 }
 
 Status ThreadPool::run(bool wait) {

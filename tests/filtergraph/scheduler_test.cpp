@@ -180,6 +180,11 @@ TEST(Scheduler, WorkersTakeTheHighestProcessorsThatExist) {
   EXPECT_EQ(FilterGraph::workerAffinityMask(8, 6, 6), 0x3Fu);
   EXPECT_EQ(FilterGraph::workerAffinityMask(4, 4, 8), 0u);
   EXPECT_EQ(FilterGraph::workerAffinityMask(4, 64, 64), 0u);
+
+  EXPECT_EQ(FilterGraph::workerHomeMask(0xF0, 0), 0x80u);
+  EXPECT_EQ(FilterGraph::workerHomeMask(0xF0, 3), 0x10u);
+  EXPECT_EQ(FilterGraph::workerHomeMask(0x3F, 7), 0x10u);  // more workers than processors
+  EXPECT_EQ(FilterGraph::workerHomeMask(0, 1), 0u);
 }
 
 }  // namespace
