@@ -53,9 +53,10 @@ constexpr float kNoisePerRootIso = 0.2f;  // luma noise of one frame in grey lev
 constexpr float kHaarThreshold = 0.25f;  // of the noise; low, as this filter shrinks large details too
 
 // Fine detail is spared most: demosaicing and enlarging move the noise toward the coarse bands.
+// The slope leaves over a quarter of small details; more smoothing scores a little higher, and looks waxy.
 constexpr Shrinkage kFusedShrinkage{{Curve{{100, 0.35f}, {400, 0.5f}, {1600, 0.7f}}, Curve::flat(0.7f),
                                      Curve{{100, 0.5f}, {400, 0.9f}, {1600, 1.2f}}},
-                                    208,
+                                    184,
                                     128};
 constexpr float kMovingNoiseFactor = 2;  // where the subject moved, one frame is left of five
 
