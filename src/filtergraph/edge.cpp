@@ -162,7 +162,8 @@ void IEdge::copyColumns(const void* from, void* to) const {
 }
 
 // The processor foresees neither a strip's jump from row to row nor the slanted path of a warp.
-void IEdge::prefetchPlaneRow(int row) const {
+// Inlined by force: g++ drops the call of a function that does nothing but prefetch.
+[[gnu::always_inline]] inline void IEdge::prefetchPlaneRow(int row) const {
   if (!mCopiedRows.contains(row) || mCopiedColumns.empty()) return;
   const uint8_t* bytes = planeRow(row);
   const int last = mCopiedColumns.end * mElementSize - 1;
