@@ -103,11 +103,12 @@ Status Node::finalize() {
 
 void Node::reset(bool rehearsal) {
   mRehearsal = rehearsal;
+  mTileTop = outDesc.calcRect().top;
   mY = mYRange.start;
   if (!isComplete()) moveWindows();
 }
 
-void Node::moveWindows() {
+inline void Node::moveWindows() {
   for (IInputPort* port : mPorts) {
     port->mWindow = port->mSampling.isMapped ? getInputLine(*port, mY) : port->stencilRows(mY);
     const Range delivered = port->edge()->deliveredRows();
@@ -117,7 +118,7 @@ void Node::moveWindows() {
 }
 
 void Node::process() {
-  const int tileLine = mY - outDesc.calcRect().top;
+  const int tileLine = mY - mTileTop;
   for (IOutputPort* port : mWrites) {
     port->mDue = (tileLine & port->shiftY()) == 0;
     if (port->mDue) port->edge()->writeBegin();

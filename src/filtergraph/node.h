@@ -137,6 +137,7 @@ class Node {
   Range mRequestedX, mRequestedY;  // the same before they are clamped to the image
   int mAccumulatedFilterSize = 0;
 
+  int mTileTop = 0;
   int mY = 0;
   bool mRehearsal = false;
 };
