@@ -16,14 +16,10 @@ namespace {
 
 using Block = std::span<uint8_t>;
 
-constexpr std::array<size_t, 8> kSizes = {1,
-                                          kHugePageSlotBytes,
-                                          kHugePageSlotBytes + 1,
-                                          5 * kHugePageSlotBytes,
-                                          kHugePageBytes / 2,
-                                          kHugePageBytes - kHugePageSlotBytes,
-                                          kHugePageBytes - kHugePageSlotBytes + 1,
-                                          kHugePageBytes + 1};
+// Around the largest blocks that share one page, and eight pages.
+constexpr size_t kSlot = kHugePageSlotBytes, kLargestShared = 8 * 31 * kSlot;
+constexpr std::array<size_t, 8> kSizes = {1,          kSlot,          kSlot + 1,      5 * kSlot,
+                                          31 * kSlot, 31 * kSlot + 1, kLargestShared, kLargestShared + 1};
 
 Block zeroedBlock(size_t bytes) { return {static_cast<uint8_t*>(allocateInHugePages(bytes, true)), bytes}; }
 
@@ -64,11 +60,11 @@ TEST(HugePages, BlocksOfSeveralThreadsComeZeroedAndNeverOverlap) {
   }
 }
 
-TEST(HugePages, APageGoesBackWithItsLastBlock) {
+TEST(HugePages, ARangeGoesBackWithItsLastBlock) {
   for (const size_t bytes : kSizes) {
     const Block first = zeroedBlock(bytes), second = zeroedBlock(bytes);
     freeInHugePages(first.data(), bytes);
-    EXPECT_EQ(isMapped(first), bytes < kHugePageBytes / 2) << bytes;
+    EXPECT_EQ(isMapped(first), bytes <= kLargestShared) << bytes;
     EXPECT_TRUE(isMapped(second)) << bytes;
     freeInHugePages(second.data(), bytes);
     EXPECT_FALSE(isMapped(first) || isMapped(second)) << bytes;
