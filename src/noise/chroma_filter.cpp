@@ -17,10 +17,8 @@ constexpr int kChromaMedianStrips = 4;
 Status filterChromaMedian(ConstPlane<uint8_t> source, Plane<uint8_t> destination) {
   const cnf_median_job_t job{
       source, destination, {destination.bounds(), divideRoundingUp(destination.height, kChromaMedianStrips)}};
-  return withoutExceptions([&] {
-    return vkt_create_threads_and_wait(kChromaMedianStrips,
-                                       [&](vexa_pthread_arg_t strip) { vkt_median_hist_filter(job, strip); });
-  });
+  return vkt_create_threads_and_wait(kChromaMedianStrips,
+                                     [&](vexa_pthread_arg_t strip) { vkt_median_hist_filter(job, strip); });
 }
 
 Status filterChromaMedianInPlace(Plane<uint8_t> plane) {

@@ -17,9 +17,8 @@ struct DitherStrip {
 
   template <typename T>
   Plane<T> of(Plane<T> plane) const {
-    const int rows = evenFloor(plane.height / strip.count);
-    const int top = strip.index * rows;
-    return plane.rows(top, strip.index == strip.count - 1 ? plane.height - top : rows);
+    const StripShare share = stripShareOf(plane.height, evenFloor(plane.height / strip.count), strip);
+    return plane.rows(share.offset, share.length);
   }
 };
 
@@ -57,7 +56,7 @@ Status DitherMeasureNoise(ConstPlane<uint8_t> before, ConstPlane<uint8_t> after,
     const DitherStrip strip{arg};
     DitherDiff(strip.of(before), strip.of(after), strip.of(noise));
   };
-  return withoutExceptions([&] { return vkt_create_threads_and_wait(kDitherStrips, diff_func); });
+  return vkt_create_threads_and_wait(kDitherStrips, diff_func);
 }
 
 Status DitherProcess(ConstPlane<uint8_t> noise, Plane<uint8_t> luma, uint16_t gain, uint8_t maximum) {
@@ -65,7 +64,7 @@ Status DitherProcess(ConstPlane<uint8_t> noise, Plane<uint8_t> luma, uint16_t ga
     const DitherStrip strip{arg};
     Dither(strip.of(noise), strip.of(luma), gain, maximum);
   };
-  return withoutExceptions([&] { return vkt_create_threads_and_wait(kDitherStrips, process_func); });
+  return vkt_create_threads_and_wait(kDitherStrips, process_func);
 }
 
 }  // namespace arx

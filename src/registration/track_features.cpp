@@ -23,7 +23,7 @@ Status thread_func(TrackingState& state, int level) {
 }
 
 Status waitForCorners(TrackingState& state, std::vector<Point2f>& corners) {
-  Mutex::Autolock lock(state.gMutex);
+  const Mutex::Autolock lock(state.gMutex);
   state.gCond.wait(state.gMutex, [&] { return state.gIsPointSet || state.aborted; });
   if (state.aborted) return Status::kStopTracking;
   corners = state.gPrvCorners;
@@ -85,7 +85,7 @@ Status TrackFeatures_init(TrackingState& state, ConstPlane<uint8_t> reference) {
 }
 
 void TrackFeatures_set_points(TrackingState& state, std::span<const Point2f> points) {
-  Mutex::Autolock lock(state.gMutex);
+  const Mutex::Autolock lock(state.gMutex);
   appendValid(points, state.gPrvCorners);
   if (!state.refPyr.empty()) {
     // A level that fails is left without results, which the tracker notices.
@@ -105,13 +105,13 @@ Status TrackFeatures_process(TrackingState& state, ConstPlane<uint8_t> reference
 }
 
 void TrackFeatures_abort(TrackingState& state) {
-  Mutex::Autolock lock(state.gMutex);
+  const Mutex::Autolock lock(state.gMutex);
   state.aborted = true;
   state.gCond.broadcast();
 }
 
 void TrackFeatures_cleanup(TrackingState& state) {
-  Mutex::Autolock lock(state.gMutex);
+  const Mutex::Autolock lock(state.gMutex);
   deletePyramid(state.refPyr);
   state.gPrvCorners.clear();
   state.gIsPointSet = false;

@@ -24,17 +24,6 @@ int findTileSide(int length, int start) {
   return length;
 }
 
-struct Share {
-  int offset, length;
-};
-
-// Every thread takes `regular` while that much is left, and the last one takes the rest.
-Share shareOf(int total, int regular, vexa_pthread_arg_t thread) {
-  const int offset = std::min(thread.index * regular, total);
-  const int rest = total - offset;
-  return {offset, thread.index == thread.count - 1 ? rest : std::min(regular, rest)};
-}
-
 float ratio(int out, int in) { return static_cast<float>(out) / static_cast<float>(in); }
 
 }  // namespace
@@ -73,8 +62,8 @@ thread_geometry calculate_thread_geometry_width(Size out, Size in, vexa_pthread_
     outWidth = evenCeil(outWidth);
     inWidth = truncateSaturated(std::ceil(static_cast<float>(outWidth) / ratio(out.width, in.width)));
   }
-  const Share outShare = shareOf(out.width, outWidth, thread);
-  const Share inShare = shareOf(in.width, inWidth, thread);
+  const StripShare outShare = stripShareOf(out.width, outWidth, thread);
+  const StripShare inShare = stripShareOf(in.width, inWidth, thread);
   VEXA_LOG(kInfo, kTagPipeline,
            "%s orig(%d:%d) out_w = %d off = %d in_w = %d off = %d out_h = %d off = %d in_h = %d off = %d "
            "thread num = %d total = %d",
@@ -90,8 +79,8 @@ thread_geometry calculate_thread_geometry_height(Size out, Size in, vexa_pthread
     inHeight = evenCeil(inHeight);
     outHeight = truncateSaturated(std::ceil(ratio(out.height, in.height) * static_cast<float>(inHeight)));
   }
-  const Share outShare = shareOf(out.height, outHeight, thread);
-  const Share inShare = shareOf(in.height, inHeight, thread);
+  const StripShare outShare = stripShareOf(out.height, outHeight, thread);
+  const StripShare inShare = stripShareOf(in.height, inHeight, thread);
   VEXA_LOG(kInfo, kTagPipeline,
            "%s out_w = %d off = %d in_w = %d off = %d orig(%d: %d) out_h = %d off = %d in_h = %d off = %d",
            __func__, out.width, 0, in.width, 0, out.height, in.height, outShare.length, outShare.offset,

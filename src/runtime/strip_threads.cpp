@@ -25,7 +25,7 @@ Status vkt_join_threads(vexa_pthread_t& set) {
   return status;
 }
 
-Status vkt_create_threads_and_wait(int count, const StripBody& body, Caller caller) {
+Status detail::runStrips(int count, const StripBody& body, Caller caller) {
   if (count > kMaxStripThreads) return Status::kInvalid;
   vexa_pthread_t set;
   Status status = Status::kOk;

@@ -1,6 +1,7 @@
 // Spreads one job over short-lived threads. Each finds its share from its index and the count.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <utility>
@@ -17,10 +18,21 @@ struct vexa_pthread_arg_t {
   int count = 1;
 };
 
+// The rows or columns that one strip takes.
+struct StripShare {
+  int offset, length;
+};
+
+// Every strip takes `regular` of `total` while that much is left, and the last one takes the rest.
+constexpr StripShare stripShareOf(int total, int regular, vexa_pthread_arg_t strip) {
+  const int offset = std::min(strip.index * regular, total);
+  const int rest = total - offset;
+  return {offset, strip.index == strip.count - 1 ? rest : std::min(regular, rest)};
+}
+
 inline constexpr int kMaxStripThreads = kMaxFrames;  // the largest set has a thread per frame
 
-// The work of one strip, made from any callable that takes a vexa_pthread_arg_t and returns a Status or
-// nothing.
+// The work of one strip: any callable that takes a vexa_pthread_arg_t and returns a Status or nothing.
 class StripBody {
  public:
   StripBody() = default;
@@ -53,8 +65,15 @@ Status vkt_join_threads(vexa_pthread_t& set);
 
 enum class Caller { kWaits, kTakesLastStrip };
 
+namespace detail {
+Status runStrips(int count, const StripBody& body, Caller caller);
+}  // namespace detail
+
 // Runs `count` strips that do not wait for one another and returns the first failure among their bodies.
 // A strip whose thread does not start runs on the calling thread, so every strip is always done.
-Status vkt_create_threads_and_wait(int count, const StripBody& body, Caller caller = Caller::kWaits);
+template <typename Body>
+Status vkt_create_threads_and_wait(int count, const Body& body, Caller caller = Caller::kWaits) {
+  return detail::runStrips(count, std::cref(body), caller);  // a copy of the body might allocate, and throw
+}
 
 }  // namespace arx

@@ -11,6 +11,7 @@ namespace arx {
 namespace {
 
 constexpr int kWaveletStrips = 4;
+constexpr std::clock_t kClocksPerMillisecond = CLOCKS_PER_SEC / 1000;
 
 // Level `level` with all the coarser ones, which have to be built before it.
 template <int level, int levels>
@@ -71,13 +72,11 @@ Status filterInStrips(ConstPlane<uint8_t> source, Plane<uint8_t> destination,
   // A strip lower than the filter's reach would work mostly on its neighbours' rows.
   constexpr int kReach = (1 << levels) - 1;
   const int count = source.height / kWaveletStrips >= kReach ? kWaveletStrips : 1;
-  const int stripRows = source.height / count;
 
   std::array<std::optional<NoiseFilterStrip<levels>>, kWaveletStrips> strips;
   for (int index = 0; index < count; ++index) {
-    const int firstRow = index * stripRows;
-    const int numRows = index == count - 1 ? source.height - firstRow : stripRows;
-    strips[index].emplace(SWTInput{source, firstRow, numRows}, destination, params);
+    const StripShare rows = stripShareOf(source.height, source.height / count, {index, count});
+    strips[index].emplace(SWTInput{source, rows.offset, rows.length}, destination, params);
     RETURN_IF_FAILED(strips[index]->prepare(source.data == destination.data));
   }
   return vkt_create_threads_and_wait(count,
@@ -100,7 +99,7 @@ Status NoiseFilterSubtractive(ConstPlane<uint8_t> source, Plane<uint8_t> destina
                                       : filterInStrips<2>(source, destination, params));
 
   VEXA_LOG(kInfo, kTagNoise, "Time taken for NoiseFilterSubtractive is %ld \n",
-           static_cast<long>((std::clock() - start) / 1000));
+           static_cast<long>((std::clock() - start) / kClocksPerMillisecond));
   return Status::kOk;
 }
 

@@ -42,14 +42,13 @@ Status EdgeMultiScale(ConstNv21 source, Plane<uint8_t> destination, const Weight
   PlaneBuffer<int16_t> scratch;
   RETURN_IF_FAILED(scratch.allocate({perThread.width, kBandThreads * perThread.height}));
 
-  const int bandRows = height / kBands;  // the last band takes the remainder too
   for (int pass = 0; pass < kBandPasses; ++pass) {
     const auto runBand = [&](vexa_pthread_arg_t thread) {
       const int band = thread.index * kBandPasses + pass;
-      const int top = band * bandRows;
+      const StripShare rows = stripShareOf(height, height / kBands, {band, kBands});
       thread_func({source, destination, weightSum, chromaLut, params,
-                   scratch.rows(thread.index * perThread.height, perThread.height), top,
-                   band == kBands - 1 ? height - top : bandRows});
+                   scratch.rows(thread.index * perThread.height, perThread.height), rows.offset,
+                   rows.length});
     };
     RETURN_IF_FAILED(vkt_create_threads_and_wait(kBandThreads, runBand, Caller::kTakesLastStrip));
   }
