@@ -72,7 +72,7 @@ void seedSums(const BlendPass& pass, Rect rect) {
 
 void accumulate(const BlendPass& pass, Rect rect, int mapStep) {
   forEachRun(rect, pass.sums, [&](BlendRun run) {
-    alignas(64) uint16_t weights[kBlendChunk];
+    alignas(kCacheLineBytes) uint16_t weights[kBlendChunk];
     run.spread(pass.weights, mapStep, weights);
     accumulateRow(run.in(pass.frame), weights, run.in(pass.sums), run.count);
   });
@@ -137,7 +137,7 @@ void vkt_blendFrameNeon_SF16(const BlendPass& pass, Rect rect) { accumulate(pass
 // A run is divided while its sums are in the cache, and is read whole before it is written.
 void vkt_blendFrameNormalizeNeon_SF16(const BlendPass& pass, Rect rect) {
   forEachRun(rect, pass.sums, [&](BlendRun run) {
-    alignas(64) uint16_t mapValues[kBlendChunk];
+    alignas(kCacheLineBytes) uint16_t mapValues[kBlendChunk];
     run.spread(pass.weights, kHalfMapStep, mapValues);
     accumulateRow(run.in(pass.frame), mapValues, run.in(pass.sums), run.count);
     run.spread(pass.weightSum, kHalfMapStep, mapValues);
@@ -161,7 +161,7 @@ void vkt_normalize(Accumulators sums, ConstPlane<uint16_t> weightSum, Nv21 outpu
     }
   }
   forEachRun(rect, sums, [&](BlendRun run) {
-    alignas(64) uint16_t weightSums[kBlendChunk];
+    alignas(kCacheLineBytes) uint16_t weightSums[kBlendChunk];
     run.spread(weightSum, stepping.step, weightSums);
     divideRow(run.in(sums), weightSums, run.in(output), run.count);
   });

@@ -3,12 +3,13 @@
 #include <arm_neon.h>
 
 #include "image/quotient_neon.h"
+#include "image/word_lanes_neon.h"
 
 namespace arx::neon {
 namespace {
 
 void accumulateGroup(const uint8_t* samples, uint16x8_t weights, uint32_t* sums) {
-  const uint16x8_t wide = vmovl_u8(vld1_u8(samples));
+  const uint16x8_t wide = loadWords(samples);
   vst1q_u32(sums, vmlal_u16(vld1q_u32(sums), vget_low_u16(wide), vget_low_u16(weights)));
   vst1q_u32(sums + 4, vmlal_u16(vld1q_u32(sums + 4), vget_high_u16(wide), vget_high_u16(weights)));
 }
@@ -38,7 +39,7 @@ uint16x8_t repeatEvenLanes(uint16x8_t values) { return vtrnq_u16(values, values)
 int seedSumRow(const uint8_t* samples, uint16_t weight, uint32_t* sums, int count) {
   int i = 0;
   for (; i + kBlendGroup <= count; i += kBlendGroup) {
-    const uint16x8_t wide = vmovl_u8(vld1_u8(samples + i));
+    const uint16x8_t wide = loadWords(samples + i);
     vst1q_u32(sums + i, vmull_n_u16(vget_low_u16(wide), weight));
     vst1q_u32(sums + i + 4, vmull_n_u16(vget_high_u16(wide), weight));
   }

@@ -22,8 +22,8 @@ void slideBoxInTiles(Size map, Rect rect, Load load, Emit emit) {
   rect = intersection(rect, Rect::of(map));
   if (rect.empty()) return;
   constexpr Size kLines = BoxScratch::linesFor(kSide, kBoxTileWidth);
-  alignas(64) uint16_t lines[kLines.area()];
-  alignas(64) uint32_t sums[kBoxTileWidth];
+  alignas(kCacheLineBytes) uint16_t lines[kLines.area()];
+  alignas(kCacheLineBytes) uint32_t sums[kBoxTileWidth];
   for (int x = rect.left; x < rect.right(); x += kBoxTileWidth) {
     const Rect tile{x, rect.top, std::min(kBoxTileWidth, rect.right() - x), rect.height};
     slideBox(kSide, map, tile, {Plane<uint16_t>::packed(lines, kLines), sums}, load,

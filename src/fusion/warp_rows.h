@@ -6,6 +6,7 @@
 
 #include "fusion/grid_mapping.h"
 #include "image/plane.h"
+#include "platform/cpu.h"
 
 namespace arx {
 
@@ -20,14 +21,14 @@ inline constexpr int kWarpFractionBits = kPositionBits + kChannels - 1;
 
 // One coordinate of a chunk's samples, one per output byte. Both bytes of a chroma pair share a position.
 struct WarpAxis {
-  alignas(64) uint16_t cells[kWarpChunk];  // rows, or byte columns
-  alignas(64) uint16_t fractions[kWarpChunk];
+  alignas(kCacheLineBytes) uint16_t cells[kWarpChunk];  // rows, or byte columns
+  alignas(kCacheLineBytes) uint16_t fractions[kWarpChunk];
 };
 
 // The two rows of each sample's cell: the left byte low, the right byte high.
 struct WarpCells {
-  alignas(64) uint16_t upper[kWarpChunk];
-  alignas(64) uint16_t lower[kWarpChunk];
+  alignas(kCacheLineBytes) uint16_t upper[kWarpChunk];
+  alignas(kCacheLineBytes) uint16_t lower[kWarpChunk];
 };
 
 // Resamples one row of a plane with 1 (luma) or 2 (chroma) channels. `grid` is the grid point of out[0].

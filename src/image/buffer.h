@@ -8,11 +8,10 @@
 #include <utility>
 
 #include "image/plane.h"
+#include "platform/cpu.h"
 #include "platform/status.h"
 
 namespace arx {
-
-inline constexpr int kCacheLineBytes = 64;
 
 enum class Fill { kNothing, kZeros };
 

@@ -1,21 +1,12 @@
-// The gains of multi-scale sharpening, and the arithmetic around them, on eight columns at a time.
+// The gains of multi-scale sharpening on eight columns at a time. For ARM only.
 #pragma once
 
 #include <arm_neon.h>
 
 #include "image/edge_gains.h"
+#include "image/fixed_point_neon.h"
 
 namespace arx::neon {
-
-inline int16x8_t clampLanes(int16x8_t values, int16_t low, int16_t high) {
-  return vminq_s16(vmaxq_s16(values, vdupq_n_s16(low)), vdupq_n_s16(high));
-}
-
-template <int kBits>
-int16x8_t multiplyRounded(int16x8_t a, int16x8_t b) {
-  return vcombine_s16(vrshrn_n_s32(vmull_s16(vget_low_s16(a), vget_low_s16(b)), kBits),
-                      vrshrn_n_s32(vmull_s16(vget_high_s16(a), vget_high_s16(b)), kBits));
-}
 
 inline int16x8_t belowUnity(int16x8_t cut) { return vsubq_s16(vdupq_n_s16(kBandGainOne), cut); }
 

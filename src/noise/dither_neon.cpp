@@ -1,5 +1,6 @@
 #include <arm_neon.h>
 
+#include "image/fixed_point_neon.h"
 #include "noise/dither.h"
 
 namespace arx::neon {
@@ -15,13 +16,11 @@ int ditherDiffRow(const uint8_t* before, const uint8_t* after, uint8_t* noise, i
 
 int ditherRow(const uint8_t* noise, uint8_t* luma, int width, uint16_t gain, uint8_t maximum) {
   if (gain > INT16_MAX) return 0;  // the lanes are signed
-  const int16x4_t gains = vdup_n_s16(static_cast<int16_t>(gain));
-  const int16x8_t highest = vdupq_n_s16(maximum), lowest = vnegq_s16(highest);
+  const int16x8_t gains = vdupq_n_s16(static_cast<int16_t>(gain));
   const auto ditherEight = [&](int x) {
     const int16x8_t d = vreinterpretq_s16_u16(vsubl_u8(vld1_u8(noise + x), vdup_n_u8(kNoDitherNoise)));
-    const int16x8_t scaled = vcombine_s16(vrshrn_n_s32(vmull_s16(vget_low_s16(d), gains), kDitherGainBits),
-                                          vrshrn_n_s32(vmull_s16(vget_high_s16(d), gains), kDitherGainBits));
-    const uint16x8_t change = vreinterpretq_u16_s16(vminq_s16(vmaxq_s16(scaled, lowest), highest));
+    const int16x8_t scaled = multiplyRounded<kDitherGainBits>(d, gains);
+    const uint16x8_t change = vreinterpretq_u16_s16(clampLanes(scaled, -maximum, maximum));
     vst1_u8(luma + x, vqmovun_s16(vreinterpretq_s16_u16(vaddw_u8(change, vld1_u8(luma + x)))));
   };
   int x = 0;

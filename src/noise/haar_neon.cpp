@@ -1,5 +1,6 @@
 #include <arm_neon.h>
 
+#include "image/fixed_point_neon.h"
 #include "noise/haar.h"
 
 namespace arx::neon {
@@ -36,8 +37,7 @@ int shrinkHaarGroups(HaarRow row, Shrink shrink) {
 }
 
 auto plainHaarShrink(int16_t threshold) {
-  const int16x8_t highest = vdupq_n_s16(threshold), lowest = vnegq_s16(highest);
-  return [=](int16x8_t detail) { return vsubq_s16(detail, vminq_s16(vmaxq_s16(detail, lowest), highest)); };
+  return [=](int16x8_t detail) { return vsubq_s16(detail, clampLanes(detail, -threshold, threshold)); };
 }
 
 }  // namespace

@@ -12,7 +12,12 @@
 namespace arx {
 
 // Whether the `neon::` forms of the kernels are built. Call them under `if constexpr (kHasNeon)`: their
-// declarations are visible everywhere, their definitions exist on ARM only.
+// declarations are visible everywhere, their definitions exist on ARM only. Only the #include of a template's
+// definition stands under `#if TARNIK_HAS_NEON`.
 inline constexpr bool kHasNeon = TARNIK_HAS_NEON;
+
+inline constexpr int kCacheLineBytes = 64;
+template <typename T>
+inline constexpr int kCacheLineElements = kCacheLineBytes / sizeof(T);
 
 }  // namespace arx

@@ -1,13 +1,12 @@
 #include <arm_neon.h>
 
+#include "image/word_lanes_neon.h"
 #include "registration/flow_window.h"
 
 namespace arx::neon {
 namespace {
 
 constexpr int kLanes = 8;
-
-int16x8_t loadPixels(const uint8_t* pixels) { return vreinterpretq_s16_u16(vmovl_u8(vld1_u8(pixels))); }
 
 // Two products of a difference and a derivative fit a 32-bit lane; their total does not.
 int64x2_t addProducts(int64x2_t total, int16x8_t first, int16x8_t second) {
@@ -23,8 +22,8 @@ int scharrColumns(const uint8_t* above, const uint8_t* row, const uint8_t* below
                   int16_t* difference, int count) {
   int x = 0;
   for (; x + kLanes <= count; x += kLanes) {
-    const int16x8_t top = loadPixels(above + x), bottom = loadPixels(below + x);
-    vst1q_s16(smooth + x, vmlaq_n_s16(vmulq_n_s16(vaddq_s16(top, bottom), 3), loadPixels(row + x), 10));
+    const int16x8_t top = loadSignedWords(above + x), bottom = loadSignedWords(below + x);
+    vst1q_s16(smooth + x, vmlaq_n_s16(vmulq_n_s16(vaddq_s16(top, bottom), 3), loadSignedWords(row + x), 10));
     vst1q_s16(difference + x, vsubq_s16(bottom, top));
   }
   return x;
@@ -35,8 +34,9 @@ int addMismatch(FlowTaps taps, FlowWeights weights, const int16_t* samples, cons
   int64x2_t totalX = vdupq_n_s64(0), totalY = totalX;
   int x = 0;
   for (; x + kLanes <= count; x += kLanes) {
-    const int16x8_t here = loadPixels(taps.here + x), right = loadPixels(taps.right + x),
-                    below = loadPixels(taps.below + x), belowRight = loadPixels(taps.belowRight + x);
+    const int16x8_t here = loadSignedWords(taps.here + x), right = loadSignedWords(taps.right + x),
+                    below = loadSignedWords(taps.below + x),
+                    belowRight = loadSignedWords(taps.belowRight + x);
     const auto interpolate = [&](auto half) {
       int32x4_t sum = vmlal_n_s16(vmull_n_s16(half(here), weights.w00), half(right), weights.w01);
       sum = vmlal_n_s16(vmlal_n_s16(sum, half(below), weights.w10), half(belowRight), weights.w11);

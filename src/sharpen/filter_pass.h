@@ -32,4 +32,12 @@ struct FilterPass {
   }
 };
 
+namespace neon {
+template <typename T, size_t N>
+int filterRows(TapRows<T, N> rows, const FilterPass<N>& pass, int count, int16_t* out);
+// Adds tap x sample to each sum.
+template <typename T>
+int addWeighted(int16_t tap, const T* samples, int count, uint32_t* sums);
+}  // namespace neon
+
 }  // namespace arx

@@ -1,11 +1,13 @@
-// A filter pass on eight columns at a time.
+// A filter pass on eight columns at a time. For ARM only.
 #pragma once
 
 #include <arm_neon.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "image/word_lanes_neon.h"
+#include "platform/cpu.h"
 #include "sharpen/filter_pass.h"
 
 namespace arx::neon {
@@ -53,13 +55,13 @@ int filterRows(const TapRows<T, N> rows, const FilterPass<N>& pass, int count, i
   int x = 0;
   for (; x + 8 <= count; x += 8) {
     // NOLINTNEXTLINE(performance-no-int-to-ptr): the address may lie beyond the row, where no pointer may go
-    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(rows[N - 1] + x) + 64));
+    __builtin_prefetch(
+        reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(rows[N - 1] + x) + kCacheLineBytes));
     vst1q_s16(out + x, filter(rows, x));
   }
   return x;
 }
 
-// Adds tap x sample to each sum.
 template <typename T>
 int addWeighted(int16_t tap, const T* samples, int count, uint32_t* sums) {
   int x = 0;

@@ -17,9 +17,7 @@ namespace arx {
 template <typename T, size_t N>
 void filterRows(const TapRows<T, N> rows, const FilterPass<N> pass, int count, int16_t* __restrict out) {
   int x = 0;
-#if TARNIK_HAS_NEON
-  x = neon::filterRows(rows, pass, count, out);
-#endif
+  if constexpr (kHasNeon) x = neon::filterRows(rows, pass, count, out);
   // g++ would test each row for overlap with `out`, and give up on more than ten.
   TARNIK_INDEPENDENT_ITERATIONS
   for (; x < count; ++x) out[x] = pass(rows, x);

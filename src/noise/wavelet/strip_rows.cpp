@@ -3,11 +3,10 @@
 #include <memory>
 
 #include "image/fixed_point.h"
+#include "platform/cpu.h"
 
 namespace arx {
 namespace {
-
-constexpr int kCacheLineElements = kCacheLineBytes / sizeof(int16_t);
 
 Status copyRows(ConstPlane<uint8_t> plane, int top, int count, PlaneBuffer<uint8_t>& copy) {
   if (count == 0) return Status::kOk;
@@ -20,8 +19,8 @@ Status copyRows(ConstPlane<uint8_t> plane, int top, int count, PlaneBuffer<uint8
 
 // Column 0 of every row starts a cache line, so that no vector store straddles two.
 Status SWTRowRing::allocate(Size plane, int rows) {
-  const Size ring{roundUpTo(plane.width + 2 * kBorder, kCacheLineElements), rows};
-  RETURN_IF_FAILED(mStorage.allocate(ring.area() + kCacheLineElements));
+  const Size ring{roundUpTo(plane.width + 2 * kBorder, kCacheLineElements<int16_t>), rows};
+  RETURN_IF_FAILED(mStorage.allocate(ring.area() + kCacheLineElements<int16_t>));
   void* first = mStorage.data() + kBorder;
   size_t slack = kCacheLineBytes;
   std::align(kCacheLineBytes, 0, first, slack);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "image/buffer.h"
+#include "platform/cpu.h"
 #include "sharpen/multi_scale/gain_rows.h"
 #include "sharpen/multi_scale/output_row.h"
 #include "sharpen/row_ring.h"
@@ -108,8 +109,7 @@ class MeansHistory {
 }  // namespace
 
 Size bandScratchSize(int frameWidth) {
-  constexpr int kCacheLineElements = kCacheLineBytes / sizeof(int16_t);
-  return {roundUpTo(frameWidth + 2 * kBlur1Margin, kCacheLineElements), kScratchRows};
+  return {roundUpTo(frameWidth + 2 * kBlur1Margin, kCacheLineElements<int16_t>), kScratchRows};
 }
 
 template <int A, int B, int C, int D>

@@ -1,10 +1,10 @@
-// The shared 16-bit arithmetic on eight columns at a time.
+// The shared 16-bit arithmetic on eight columns at a time. For ARM only.
 #pragma once
 
 #include <arm_neon.h>
 
 #include "image/edge_gains_neon.h"
-#include "sharpen/filter_pass_neon.h"
+#include "image/word_lanes_neon.h"
 #include "sharpen/multi_scale/lanes.h"
 
 namespace arx::neon {

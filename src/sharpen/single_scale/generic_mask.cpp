@@ -1,5 +1,6 @@
 #include "sharpen/single_scale/generic_mask.h"
 
+#include "platform/cpu.h"
 #include "sharpen/single_scale/strip.h"
 #include "sharpen/single_scale/tap_sums.h"
 
@@ -103,9 +104,7 @@ void sharpenRun(const int16_t* details, const GenericRule rule, const Modulation
     for (; x < count; ++x) pixels[x] = rule.sharpen<WideGain>(pixels[x], details[x], modulation, x);
     return;
   }
-#if TARNIK_HAS_NEON
-  x = neon::sharpenDetails(details, rule, modulation, count, pixels);
-#endif
+  if constexpr (kHasNeon) x = neon::sharpenDetails(details, rule, modulation, count, pixels);
   for (; x < count; ++x) pixels[x] = rule.sharpen<NarrowGain>(pixels[x], details[x], modulation, x);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "image/fixed_point.h"
+#include "sharpen/filter_pass.h"
 #include "sharpen/modulation.h"
 #include "sharpen/single_scale/settings.h"
 
@@ -121,5 +122,15 @@ struct UnsharpRule {
 constexpr UnsharpRule<KneeCurve> kneeRule(SharpenStrength strength, const LumaThresholds& thresholds) {
   return {KneeCurve::ofLevel(strength.level), strength.coring, thresholds};
 }
+
+namespace neon {
+// The column pass and then the rule.
+template <size_t N, typename Curve, typename Modulation>
+int sharpenColumns(TapRows<int16_t, N> rows, const FilterPass<N>& columnPass, UnsharpRule<Curve> rule,
+                   Modulation modulation, int count, uint8_t* pixels);
+// The rule alone, on details that are already known.
+template <typename Rule, typename Modulation>
+int sharpenDetails(const int16_t* details, Rule rule, Modulation modulation, int count, uint8_t* pixels);
+}  // namespace neon
 
 }  // namespace arx

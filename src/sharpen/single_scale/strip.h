@@ -2,6 +2,7 @@
 #pragma once
 
 #include "image/plane.h"
+#include "platform/cpu.h"
 #include "sharpen/separable.h"
 #include "sharpen/single_scale/rule.h"
 
@@ -36,9 +37,8 @@ void unsharpRow(const TapRows<int16_t, N>& rows, const std::array<int16_t, N>& t
     return;
   }
   int x = 0;
-#if TARNIK_HAS_NEON
-  x = neon::sharpenColumns(rows, FilterPass<N>{taps, kBlurColumnShift}, rule, modulation, count, pixels);
-#endif
+  if constexpr (kHasNeon)
+    x = neon::sharpenColumns(rows, FilterPass<N>{taps, kBlurColumnShift}, rule, modulation, count, pixels);
   SeperableVecNoNeonVert<NarrowGain>(rows, taps, rule, modulation, x, count, pixels);
 }
 

@@ -1,4 +1,4 @@
-// The column pass and the single-scale rule on eight pixels at a time, in NarrowGain lanes.
+// The column pass and the single-scale rule on eight pixels at a time, in NarrowGain lanes. For ARM only.
 #pragma once
 
 #include <arm_neon.h>
@@ -62,7 +62,6 @@ int sharpenColumns(const TapRows<int16_t, N> rows, const FilterPass<N>& columnPa
   return x;
 }
 
-// The rule alone, on details that are already known.
 template <typename Rule, typename Modulation>
 int sharpenDetails(const int16_t* details, const Rule rule, const Modulation modulation, int count,
                    uint8_t* pixels) {

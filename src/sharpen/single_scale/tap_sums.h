@@ -5,6 +5,7 @@
 #include <array>
 #include <span>
 
+#include "platform/cpu.h"
 #include "sharpen/filter_pass.h"
 
 #if TARNIK_HAS_NEON
@@ -55,9 +56,7 @@ class TapSums {
   template <typename T>
   static void addWeighted(int16_t tap, const T* __restrict samples, int count, uint32_t* __restrict sums) {
     int x = 0;
-#if TARNIK_HAS_NEON
-    x = neon::addWeighted(tap, samples, count, sums);
-#endif
+    if constexpr (kHasNeon) x = neon::addWeighted(tap, samples, count, sums);
     for (; x < count; ++x) sums[x] += tap * static_cast<int16_t>(samples[x]);
   }
 
