@@ -11,7 +11,7 @@
 namespace arx {
 
 // The distance between two grid pixels, in Q5 frame pixels, on a grid that is `scale` times as fine.
-constexpr int gridStepOf(float scale) { return truncateSaturated(32.5 / scale); }
+constexpr int gridStepOf(float scale) { return truncateSaturated((kPositionOne + 0.5) / scale); }
 
 // The grid covers the whole frame; the fused image is a window of it. Grid point (X, Y) lies at
 //   sx = tx + round((a X + b Y) step / 4096),  sy = ty + round((c X + d Y) step / 4096)

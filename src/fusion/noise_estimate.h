@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "image/fixed_point.h"
 #include "image/plane.h"
 #include "image/transform.h"
 #include "platform/status.h"
@@ -33,7 +34,9 @@ struct NoiseEstimateParams {
 
 // One coordinate of a transformed point in Q5, each product rounded by itself.
 constexpr int affine(int x, int y, int16_t a, int16_t b, int16_t t, int s) {
-  const auto term = [s](int product) { return (((product + 64) >> 7) * s + 16) >> 5; };
+  const auto term = [s](int product) {
+    return roundShift(roundShift(product, kLinearBits - kPositionBits) * s, kPositionBits);
+  };
   return t + term(a * x) + term(b * y);
 }
 

@@ -5,9 +5,12 @@
 #include <array>
 #include <cstdint>
 
+#include "image/fixed_point.h"
+
 namespace arx {
 
-inline constexpr int kChromaLutSide = 64;
+inline constexpr int kChromaLutCellBits = 2;  // a row or column serves four chroma values
+inline constexpr int kChromaLutSide = 256 >> kChromaLutCellBits;
 inline constexpr int kChromaLutBits = 7;  // gains are Q7
 inline constexpr int kChromaLutNeutral = 1 << kChromaLutBits;
 
@@ -15,7 +18,9 @@ inline constexpr int kChromaLutNeutral = 1 << kChromaLutBits;
 using ChromaLUT = std::array<uint8_t, kChromaLutSide * kChromaLutSide>;
 
 // The row or column nearest to a chroma byte.
-constexpr int nearestChromaCell(int chroma) { return std::min((chroma + 2) >> 2, kChromaLutSide - 1); }
+constexpr int nearestChromaCell(int chroma) {
+  return std::min(roundShift(chroma, kChromaLutCellBits), kChromaLutSide - 1);
+}
 
 constexpr uint16_t nearestChromaIndex(int v, int u) {
   return static_cast<uint16_t>(nearestChromaCell(v) * kChromaLutSide + nearestChromaCell(u));

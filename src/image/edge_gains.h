@@ -22,7 +22,7 @@ inline constexpr int16_t kMaxEdge = 50;  // grey levels that the weighted bands 
 // Gains are smoothed by means of N values. 1/N is a Q10 value, which kMeanFactor moves to Q15.
 inline constexpr int kMeanBits = 10;
 template <size_t N>
-requires(N == 3 || N == 5) inline constexpr int16_t kMeanReciprocal = N == 3 ? 341 : 205;
+inline constexpr int16_t kMeanReciprocal = ((1 << kMeanBits) + N / 2) / N;
 template <size_t N>
 inline constexpr int16_t kMeanFactor = kMeanReciprocal<N> << (15 - kMeanBits);
 
@@ -38,8 +38,8 @@ struct PerDetailBand {
   T s;  // small: luma - blur1
 };
 
-// clamp((value - start) x slope, 0, height). Clamping the value to the sloping part first keeps it in 16
-// bits.
+// clamp((value - start) x slope, 0, height). The value is first clamped to the sloping part, so that the
+// product fits 16 bits.
 struct GainRamp {
   int16_t start;
   int16_t low, high;  // the sloping part; one end is the start

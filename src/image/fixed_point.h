@@ -13,9 +13,16 @@ constexpr auto roundShift(auto value, int bits) {
   return (value + ((Wide{1} << bits) >> 1)) >> bits;
 }
 
-// roundShift in two steps, neither of which leaves a 16-bit lane.
+// roundShift of a value that fits a Lane together with its rounding. Saying so keeps a loop in such lanes.
+template <typename Lane>
+constexpr Lane roundShiftIn(int value, int bits) {
+  return static_cast<Lane>(static_cast<Lane>(value + (1 << (bits - 1))) >> bits);
+}
+
+// roundShift of any 16-bit value, in two steps of which neither leaves its lane.
 template <int kBits>
-requires(kBits > 1) constexpr int16_t roundShiftNarrow(int16_t value) {
+constexpr int16_t roundShiftNarrow(int16_t value) {
+  static_assert(kBits > 1);
   const auto halves = static_cast<int16_t>((value >> (kBits - 1)) + 1);
   return static_cast<int16_t>(halves >> 1);
 }
@@ -27,7 +34,8 @@ constexpr int16_t multiplyQ15(int16_t a, int16_t b) {
 
 // The low 16 bits of roundShift(a x b, kBits), from the two halves of the product so that no lane widens.
 template <int kBits>
-requires(kBits > 1 && kBits < 16) constexpr int16_t multiplyRounded(int16_t a, int16_t b) {
+constexpr int16_t multiplyRounded(int16_t a, int16_t b) {
+  static_assert(kBits > 1 && kBits < 16);
   const auto high = static_cast<uint16_t>((a * b) >> 16);
   const auto low = static_cast<uint16_t>(unsigned{static_cast<uint16_t>(a)} * static_cast<uint16_t>(b));
   const auto halves = static_cast<uint16_t>((low >> (kBits - 1)) + 1);

@@ -72,7 +72,7 @@ class UpscaledLevel {
 template <int kBits>
 int16_t blendChromaRows(ChromaRowBlend rows, int x) {
   const int sum = rows.upper[x] * rows.upperWeight + rows.lower[x] * rows.lowerWeight;
-  return static_cast<int16_t>(static_cast<int16_t>(sum + (1 << (kBits - 1))) >> kBits);
+  return roundShiftIn<int16_t>(sum, kBits);
 }
 
 void combineChromaRow(const int8_t* detail, ChromaRowBlend half, ChromaRowBlend quarter,

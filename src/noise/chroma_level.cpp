@@ -17,8 +17,7 @@ constexpr int kChromaTaps = 5;
 constexpr int kChromaReach = kChromaTaps / 2;    // rows to each side
 constexpr int kChromaMargin = 2 * kChromaReach;  // bytes to each side
 
-// The horizontal sums. A kept pair's are doubled, so that all weigh 8 and the later steps treat all columns
-// alike.
+// The horizontal sums. A kept pair's are doubled, so that all weigh 8 and later steps treat them alike.
 void sumChromaRow(const uint8_t* __restrict samples, uint16_t* __restrict sums, int width) {
   int x = 0;
   if constexpr (kHasNeon) x = neon::sumChromaRow(samples, sums, width);
@@ -34,8 +33,7 @@ void predictKeptChromaRow(ChromaSumRows sums, uint8_t* __restrict prediction, in
   int x = 0;
   if constexpr (kHasNeon) x = neon::predictKeptChromaRow(sums, prediction, width);
   for (; x < width; ++x) {
-    prediction[x] =
-        static_cast<uint8_t>(static_cast<uint16_t>(sums[1][x] + 2 * sums[2][x] + sums[3][x] + 16) >> 5);
+    prediction[x] = static_cast<uint8_t>(roundShiftIn<uint16_t>(sums[1][x] + 2 * sums[2][x] + sums[3][x], 5));
   }
 }
 
@@ -44,7 +42,7 @@ void predictDroppedChromaRow(ChromaSumRows sums, uint8_t* __restrict prediction,
   if constexpr (kHasNeon) x = neon::predictDroppedChromaRow(sums, prediction, width);
   for (; x < width; ++x) {
     const int sum = sums[0][x] + 2 * (sums[1][x] + sums[2][x] + sums[3][x]) + sums[4][x];
-    prediction[x] = static_cast<uint8_t>(static_cast<uint16_t>(sum + 32) >> 6);
+    prediction[x] = static_cast<uint8_t>(roundShiftIn<uint16_t>(sum, 6));
   }
 }
 

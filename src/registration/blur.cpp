@@ -13,9 +13,9 @@ namespace {
 // The rounded sum of taps[n] x valueAt(n), formed in 16 bits.
 template <typename ValueAt>
 uint8_t applyTaps(BlurTaps taps, ValueAt valueAt) {
-  const uint16_t sum = taps[0] * (valueAt(0) + valueAt(6)) + taps[1] * (valueAt(1) + valueAt(5)) +
-                       taps[2] * (valueAt(2) + valueAt(4)) + taps[3] * valueAt(3) + (1 << (kBlurTapBits - 1));
-  return sum >> kBlurTapBits;
+  const int sum = taps[0] * (valueAt(0) + valueAt(6)) + taps[1] * (valueAt(1) + valueAt(5)) +
+                  taps[2] * (valueAt(2) + valueAt(4)) + taps[3] * valueAt(3);
+  return roundShiftIn<uint16_t>(sum, kBlurTapBits);
 }
 
 // Where the taps around `centre` begin when they must stay inside a line of `length`.

@@ -47,8 +47,7 @@ void reduceColumns(ReduceRows rows, uint8_t* __restrict destination, int count) 
   int x = 0;
   if constexpr (kHasNeon) x = neon::build_flow_col_filt_neon(rows, destination, count);
   for (; x < count; ++x) {
-    const uint16_t sum = binomialSum([&](int m) { return rows[m][x]; }) + 128;
-    destination[x] = sum >> 8;
+    destination[x] = roundShiftIn<uint16_t>(binomialSum([&](int m) { return rows[m][x]; }), kReduceBits);
   }
 }
 

@@ -32,7 +32,8 @@ int reduceRow(const uint8_t* firstTap, uint16_t* sums, int count) {
 int build_flow_col_filt_neon(const ReduceRows& rows, uint8_t* destination, int count) {
   const auto eightPixels = [rows](int x) {
     const auto row = [&](int m) { return vld1q_u16(rows[m] + x); };
-    return vrshrn_n_u16(binomialSum(vaddq_u16(row(0), row(4)), vaddq_u16(row(1), row(3)), row(2)), 8);
+    return vrshrn_n_u16(binomialSum(vaddq_u16(row(0), row(4)), vaddq_u16(row(1), row(3)), row(2)),
+                        kReduceBits);
   };
   int x = 0;
   for (; x + kGroup <= count; x += kGroup)

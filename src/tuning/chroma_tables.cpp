@@ -6,13 +6,14 @@
 #include <span>
 #include <vector>
 
+#include "image/fixed_point.h"
 #include "platform/log.h"
 
 namespace arx {
 namespace {
 
 constexpr int kNoFaceTable = kMaxChromaTables - 1;
-constexpr int kChromaPerCell = 256 / kChromaLutSide;
+constexpr int kChromaPerCell = 1 << kChromaLutCellBits;
 
 constexpr HueSector kGreenSector{-96, 10, 10, 15, 70, 80};
 constexpr HueSectorPair withSkinAt(float centre) { return {kGreenSector, {centre, 8, 15, 25, 45, 55}}; }
@@ -75,10 +76,10 @@ void generateSkinTable(double scale, ChromaLUT& table) {
 
 std::vector<float> sampleHues(ConstPlane<uint8_t> chroma, std::span<const Rect> faces) {
   constexpr Size kStep{16, 8};  // luma pixels
-  const Rect frame{0, 0, chroma.width & ~1, 2 * chroma.height};
+  const Rect frame{0, 0, evenFloor(chroma.width), 2 * chroma.height};
   std::vector<float> hues;
   for (const Rect face : faces) {
-    const Rect area = intersection({face.left & ~1, face.top, face.width, face.height}, frame);
+    const Rect area = intersection({evenFloor(face.left), face.top, face.width, face.height}, frame);
     for (int y = area.top; y < area.bottom(); y += kStep.height) {
       const uint8_t* pairs = chroma.row(y / 2);
       for (int x = area.left; x < area.right(); x += kStep.width) {

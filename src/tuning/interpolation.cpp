@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <concepts>
-#include <limits>
+
+#include "image/fixed_point.h"
 
 namespace arx {
 namespace {
-
-// Override files can hold any value, and single precision rounds the largest ones out of range.
-int32_t truncateToInt32(double value) {
-  using Limits = std::numeric_limits<int32_t>;
-  return static_cast<int32_t>(std::clamp<double>(value, Limits::min(), Limits::max()));
-}
 
 // The precision of each step in the two mixes decides on which side of a half a value falls.
 struct TwoRowMix {
@@ -47,9 +42,10 @@ struct FourRowMix {
   }
 };
 
+// Saturates, because override files can hold any value and single precision rounds the largest out of range.
 template <std::integral T>
 void mixRounded(const auto& mix, T& out, const auto&... values) {
-  out = static_cast<T>(truncateToInt32(mix.integer(values...) + 0.5));
+  out = static_cast<T>(truncateSaturated<int32_t>(mix.integer(values...) + 0.5));
 }
 
 template <typename T, size_t kSize>
@@ -67,7 +63,7 @@ arx_vexa_enf_params_t mixStages(const auto& mix, const auto&... stages) {
 void mixRows(const auto& mix, arx_vexa_tuning_t& out, const auto&... rows) {
   const auto rounded = [&](auto& field, const auto&... values) { mixRounded(mix, field, values...); };
   const auto truncated = [&](int32_t& field, auto... values) {
-    field = truncateToInt32(mix.real(static_cast<float>(values)...));
+    field = truncateSaturated<int32_t>(mix.real(static_cast<float>(values)...));
   };
   const auto real = [&](float& field, auto... values) { field = mix.real(values...); };
   const auto first = [](auto& field, const auto& value, const auto&...) { field = value; };

@@ -70,8 +70,9 @@ void Downsample(ConstPlane<uint8_t> chroma, Plane<uint8_t> means) {
 void SkinMap(ConstPlane<uint8_t> pairs, Plane<uint8_t> mask, const ChromaLUT& table) {
   for (int y = 0; y < pairs.height; ++y) {
     for (int x = 0; x < pairs.width / 2; ++x) {
-      const int index =
-          roundShift(pairs.at(2 * x, y), 2) * kChromaLutSide + roundShift(pairs.at(2 * x + 1, y), 2);
+      const int row = roundShift(pairs.at(2 * x, y), kChromaLutCellBits);
+      const int column = roundShift(pairs.at(2 * x + 1, y), kChromaLutCellBits);
+      const int index = row * kChromaLutSide + column;
       mask.at(x, y) = index < std::ssize(table) && table[index] < kSkinLimit;
     }
   }

@@ -31,11 +31,6 @@ inline int16_t motionFactor(const Rule& rule, uint16_t weightSum) {
   return static_cast<int16_t>(rule.motionFloor + std::min<uint32_t>(rise, rule.motionHeadroom));
 }
 
-// roundShift(a x b, bits) for a product that fits 16 bits.
-inline int16_t scaleEdge(int16_t edge, int16_t factor, int bits) {
-  return static_cast<int16_t>(static_cast<int16_t>(edge * factor + (1 << (bits - 1))) >> bits);
-}
-
 inline uint8_t applyContrast(const Rule& rule, int16_t value) {
   const int stretched =
       roundShift(static_cast<int16_t>(value - rule.pivot) * rule.contrastGain, kBandGainBits);
@@ -52,8 +47,10 @@ void outputColumns(const OutputRowInputs inputs, const Rule rule, int begin, int
         weighDetail(inputs.detail.m(x), meanOfRows(inputs.gainMeans.m, x), rule.totalGain.m,
                     kMediumEdgeShift);
     auto edge = static_cast<int16_t>(std::clamp<int>(sum, -kMaxEdge, kMaxEdge));
-    edge = scaleEdge(edge, static_cast<int16_t>(inputs.modulation.chromaGains[x]), kChromaLutBits);
-    edge = scaleEdge(edge, motionFactor(rule, inputs.modulation.weightSums[x]), Rule::kMotionBits);
+    edge =
+        roundShiftIn<int16_t>(edge * static_cast<int16_t>(inputs.modulation.chromaGains[x]), kChromaLutBits);
+    edge =
+        roundShiftIn<int16_t>(edge * motionFactor(rule, inputs.modulation.weightSums[x]), Rule::kMotionBits);
     out[x] = applyContrast(rule, static_cast<int16_t>(inputs.detail.luma[x] + edge));
   }
 }

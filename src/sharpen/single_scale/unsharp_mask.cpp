@@ -23,7 +23,9 @@ void EdgeSharpenSep_process_5x5_MA_SF16(ConstNv21 source, Plane<uint8_t> destina
                                         const arx_vexa_sharpen_params_t& params,
                                         const LumaThresholds& thresholds) {
   // This kernel takes the table's cell at or below the colour, not the nearest.
-  const auto gainOf = [&chromaLut](int v, int u) { return chromaLut[(v >> 2) * kChromaLutSide + (u >> 2)]; };
+  const auto gainOf = [&chromaLut](int v, int u) {
+    return chromaLut[(v >> kChromaLutCellBits) * kChromaLutSide + (u >> kChromaLutCellBits)];
+  };
   adaptiveUnsharpStrip<kChromaLutBits>({source.luma, destination, strip, scratch}, params.coefs,
                                        ruleOf(params, thresholds), {weightSum}, source.chroma, gainOf);
 }
