@@ -154,8 +154,9 @@ void vkt_normalize(Accumulators sums, ConstPlane<uint16_t> weightSum, Nv21 outpu
           rect, sums, weightSum, stepping,
           [&](BlendRun luma, const BlendRun* chroma, const uint16_t* divisors, const int32_t* offsets,
               int groups) {
-            if (chroma)
+            if (chroma) {
               neon::normalize_croma_loop_asm(chroma->in(sums), chroma->in(output), divisors, offsets, groups);
+            }
             neon::normalize_luma_loop_asm(luma.in(sums), luma.in(output), divisors, offsets, groups);
           });
     }

@@ -48,15 +48,17 @@ int seedSumRow(const uint8_t* samples, uint16_t weight, uint32_t* sums, int coun
 
 int accumulateSumRow(const uint8_t* samples, const uint16_t* weights, uint32_t* sums, int count) {
   int i = 0;
-  for (; i + kBlendGroup <= count; i += kBlendGroup)
+  for (; i + kBlendGroup <= count; i += kBlendGroup) {
     accumulateGroup(samples + i, vld1q_u16(weights + i), sums + i);
+  }
   return i;
 }
 
 int divideSumRow(const uint32_t* sums, const uint16_t* weightSums, uint8_t* out, int count) {
   int i = 0;
-  for (; i + kBlendGroup <= count; i += kBlendGroup)
+  for (; i + kBlendGroup <= count; i += kBlendGroup) {
     divideGroup(sums + i, vld1q_u16(weightSums + i), out + i);
+  }
   return i;
 }
 

@@ -34,8 +34,9 @@ void slideBoxInTiles(Size map, Rect rect, Load load, Emit emit) {
 void classifyRow(BoxRowStep step, int level, uint8_t* __restrict classes) {
   int i = 0;
   if constexpr (kHasNeon) i = neon::classifyErrorRow(step, level, classes);
-  for (; i < step.count; ++i)
+  for (; i < step.count; ++i) {
     classes[i] = std::min<uint32_t>(roundShift(step.advance(i), level), kWorstErrorClass);
+  }
 }
 
 // Selecting by the class's two bits vectorises; indexing the table would not.

@@ -98,8 +98,9 @@ Status blurEdges(Plane<T> weights, Plane<uint16_t> weightSum, Quadrilateral corn
   Buffer<uint32_t> sums;
   RETURN_IF_FAILED(lines.allocate(BoxScratch::linesFor(kFadeBoxSide, weights.width)));
   RETURN_IF_FAILED(sums.allocate(weights.width));
-  for (const Rect band : fadeBands(weights.size(), corners))
+  for (const Rect band : fadeBands(weights.size(), corners)) {
     boxBlur(weights, weightSum, band, {lines, sums.data()});
+  }
   return Status::kOk;
 }
 

@@ -31,8 +31,8 @@ struct BoxScratch {
 // `values` and `spare`, which hold count + side - 1 elements.
 void sumAlongRow(uint16_t* values, uint16_t* spare, int side, uint16_t* out, int count);
 
-// Slides a box from side / 2 before to side / 2 - 1 after each pixel down `rect` of a map whose border
-// repeats.
+// Slides a box down `rect` of a map whose border repeats. On both axes the box reaches from side / 2 before
+// to side / 2 - 1 after its pixel.
 //   load(y, left, count, values)  fetches that many values of map row y
 //   emit(y, step)                 must advance every column's sum, which gives the box sums of row y
 // No row is loaded after it has been emitted, so `emit` may overwrite the map.
@@ -64,8 +64,7 @@ void slideBox(int side, Size map, Rect rect, BoxScratch scratch, Load load, Emit
 // A `load` for slideBox that takes a map's values as they are.
 template <typename T>
 auto boxRowsOf(Plane<T> map) {
-  return
-      [map](int y, int left, int count, uint16_t* values) { std::copy_n(&map.at(left, y), count, values); };
+  return [map](int y, int left, int count, uint16_t* out) { std::copy_n(&map.at(left, y), count, out); };
 }
 
 }  // namespace arx

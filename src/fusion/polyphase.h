@@ -21,8 +21,8 @@ struct PolyphaseTables {
 };
 
 // Fills `warped`, the window at the mapping's origin, from a frame of 2 x 2 or more. The taps are centred on
-// the nearest frame pixel and moved inward where they would leave the frame; the chroma's start where the
-// luma's do.
+// the nearest frame pixel and moved inward where they would leave the frame.
+// The chroma taps start at the same place as the luma taps.
 void AccumulateOutput_process(ConstNv21 frame, Nv21 warped, const PolyphaseTables& tables,
                               const GridMapping& mapping);
 

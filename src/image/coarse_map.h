@@ -43,8 +43,8 @@ inline void spreadMapRow(ConstPlane<uint16_t> map, int mapStep, Point start, int
   int i = 0;
   if (mapStep == kHalfMapStep && start.x % 2 == 0) {
     // Columns 2 k and 2 k + 1 take map columns k and k + 1; a pair takes k twice.
-    const int first = std::min(start.x / 2, map.width - 1),
-              pairs = std::min(count / 2, map.width - 1 - first);
+    const int first = std::min(start.x / 2, map.width - 1);
+    const int pairs = std::min(count / 2, map.width - 1 - first);
     const uint16_t *even = row + first, *odd = byPair ? even : even + 1;
     int k = 0;
     if constexpr (kHasNeon) k = neon::interleaveMapValues(even, odd, out, pairs);

@@ -55,8 +55,9 @@ constexpr To saturate(auto value) {
   using Wide = decltype(+value);
   using ToLimits = std::numeric_limits<To>;
   Wide wide = value;
-  if constexpr (ToLimits::digits < std::numeric_limits<Wide>::digits)
+  if constexpr (ToLimits::digits < std::numeric_limits<Wide>::digits) {
     wide = std::min<Wide>(wide, ToLimits::max());
+  }
   if constexpr (std::numeric_limits<Wide>::is_signed && (!ToLimits::is_signed || sizeof(To) < sizeof(Wide))) {
     wide = std::max<Wide>(wide, ToLimits::min());
   }

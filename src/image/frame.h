@@ -37,8 +37,8 @@ struct arx_vexa_buffer_t {
   int32_t crop_top = 0;
   int32_t crop_width = 0;
   int32_t crop_height = 0;
-  int64_t uv_offset =
-      0;  // from `data` to the chroma; 0 in the client's output, whose chroma follows its luma
+  // From `data` to the chroma; 0 in the client's output, whose chroma follows its luma.
+  int64_t uv_offset = 0;
   uint8_t* data = nullptr;
   arx_face_data_t faces;
   int16_t iso = 0;

@@ -15,7 +15,7 @@ inline constexpr int kChromaPyramidLevels = 3;
 // same plane or does not overlap it.
 //
 // `thresholds` run from the finest level to the coarsest; when all are 0 there is no pyramid. With neither a
-// pyramid nor a median, and also when memory runs out, the destination is NOT written.
+// pyramid nor a median, and also when memory runs out, the destination is left as it was.
 Status sr_cnf_process(ConstPlane<uint8_t> source, Plane<uint8_t> destination,
                       std::span<const uint8_t, kChromaPyramidLevels> thresholds, bool median);
 

@@ -43,8 +43,9 @@ void ditherRow(const uint8_t* __restrict noise, uint8_t* __restrict luma, int wi
 }  // namespace
 
 void DitherDiff(ConstPlane<uint8_t> before, ConstPlane<uint8_t> after, Plane<uint8_t> noise) {
-  for (int y = 0; y < noise.height; ++y)
+  for (int y = 0; y < noise.height; ++y) {
     ditherDiffRow(before.row(y), after.row(y), noise.row(y), noise.width);
+  }
 }
 
 void Dither(ConstPlane<uint8_t> noise, Plane<uint8_t> luma, uint16_t gain, uint8_t maximum) {

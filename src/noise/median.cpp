@@ -104,8 +104,9 @@ void mySort(std::span<uint8_t, 9> samples) {
 void setFirstWindow(RunningMedian& running, ConstPlane<uint8_t> source, Point first, Size window, int rank) {
   running.below = 0;
   for (int y = 0; y < window.height; ++y) {
-    for (int pair = 0; pair < window.width; ++pair)
+    for (int pair = 0; pair < window.width; ++pair) {
       ++running.count[source.at(first.x + 2 * pair, first.y + y)];
+    }
   }
   for (int value = 0; value < std::ssize(running.count); ++value) {
     if (running.below + running.count[value] > rank) {
@@ -118,8 +119,9 @@ void setFirstWindow(RunningMedian& running, ConstPlane<uint8_t> source, Point fi
 
 void updateMedian(RunningMedian& running, int rank) {
   while (running.below > rank) running.below -= running.count[--running.median];
-  while (running.below + running.count[running.median] <= rank)
+  while (running.below + running.count[running.median] <= rank) {
     running.below += running.count[running.median++];
+  }
 }
 
 }  // namespace arx

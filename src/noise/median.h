@@ -1,5 +1,5 @@
-// Median filters for an interleaved chroma plane. A window holds samples of one channel, so its width counts
-// pairs.
+// Median filters for an interleaved chroma plane.
+// A window holds samples of one channel, so its width counts pairs.
 #pragma once
 
 #include <array>

@@ -5,12 +5,14 @@
 
 namespace arx {
 
-enum class [[nodiscard]] Status : int{
-    kOk = 0,
-    kFailed = -1,         // memory or a thread could not be had, or the input cannot be processed
-    kStopTracking = -12,  // the tracker has no reference to follow, so no further frame can be tracked
-    kInvalid = -22,       // the call does not fit the object's state
+// clang-format off
+enum class [[nodiscard]] Status {
+  kOk = 0,
+  kFailed = -1,         // memory or a thread could not be had, or the input cannot be processed
+  kStopTracking = -12,  // the tracker has no reference to follow, so no further frame can be tracked
+  kInvalid = -22,       // the call does not fit the object's state
 };
+// clang-format on
 
 [[nodiscard]] constexpr bool failed(Status status) { return status != Status::kOk; }
 

@@ -32,16 +32,18 @@ void blurInterior(const uint8_t* __restrict firstTap, uint16_t* __restrict sampl
   constexpr int kStep = 1 << kLevel;
   int u = 0;
   if constexpr (kHasNeon) u = neon::computeRow(firstTap, kLevel, samples, count);
-  for (; u < count; ++u)
+  for (; u < count; ++u) {
     samples[u] = applyTaps(blurTapsFor(kLevel), [=](int n) { return firstTap[u * kStep + n]; });
+  }
 }
 
 // The kernel's taps in reverse order against `values`, which are `step` apart.
 template <typename T>
 float convolveAt(const T* values, int step, std::span<const float> kernel) {
   float sum = 0;
-  for (auto tap = kernel.rbegin(); tap != kernel.rend(); ++tap)
+  for (auto tap = kernel.rbegin(); tap != kernel.rend(); ++tap) {
     sum += values[(tap - kernel.rbegin()) * step] * *tap;
+  }
   return sum;
 }
 

@@ -17,10 +17,10 @@ TapVectors loadEveryFourth(const uint8_t* pixels) {
 
 TapVectors loadEveryEighth(const uint8_t* pixels) {
   const uint8x8x4_t first = vld4_u8(pixels), second = vld4_u8(pixels + 32);
-  const uint8x8x2_t taps04 = vuzp_u8(first.val[0], second.val[0]),
-                    taps15 = vuzp_u8(first.val[1], second.val[1]),
-                    taps26 = vuzp_u8(first.val[2], second.val[2]),
-                    taps37 = vuzp_u8(first.val[3], second.val[3]);
+  const uint8x8x2_t taps04 = vuzp_u8(first.val[0], second.val[0]);
+  const uint8x8x2_t taps15 = vuzp_u8(first.val[1], second.val[1]);
+  const uint8x8x2_t taps26 = vuzp_u8(first.val[2], second.val[2]);
+  const uint8x8x2_t taps37 = vuzp_u8(first.val[3], second.val[3]);
   return {taps04.val[0], taps15.val[0], taps26.val[0], taps37.val[0],
           taps04.val[1], taps15.val[1], taps26.val[1]};
 }

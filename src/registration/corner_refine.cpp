@@ -24,8 +24,9 @@ int patchStart(float centre, int patchLength, int imageLength) {
 // exp(-(x^2 + y^2) / win^2) over the window, row by row.
 std::vector<float> gaussianMask(int win) {
   std::vector<float> line, mask;
-  for (int i = -win; i <= win; ++i)
+  for (int i = -win; i <= win; ++i) {
     line.push_back(static_cast<float>(std::exp(-double(i * i) / (win * win))));
+  }
   for (const float down : line) {
     for (const float across : line) mask.push_back(down * across);
   }
@@ -59,8 +60,8 @@ Point2f solveForCorner(ConstPlane<float> patch, const float* mask, int win, Poin
 
 void windowSubPixInterp(ConstPlane<uint8_t> image, Plane<float> patch, Point2f centre) {
   const float fx = centre.x - std::trunc(centre.x), fy = centre.y - std::trunc(centre.y);
-  const float w00 = static_cast<float>((1.0 - fx) * (1.0 - fy)), w10 = static_cast<float>(fx * (1.0 - fy)),
-              w01 = static_cast<float>((1.0 - fx) * fy), w11 = fx * fy;
+  const float w00 = static_cast<float>((1.0 - fx) * (1.0 - fy)), w10 = static_cast<float>(fx * (1.0 - fy));
+  const float w01 = static_cast<float>((1.0 - fx) * fy), w11 = fx * fy;
   const Rect read{patchStart(centre.x, patch.width, image.width),
                   patchStart(centre.y, patch.height, image.height), patch.width + 1, patch.height + 1};
 

@@ -21,8 +21,8 @@ Rect shareOf(Size area, const CornerGrid& grid, Rect cells) {
 
 // The band's pixels in the reduced copy. They end where those of the next band begin.
 Rect reducedBand(Size roiSize, const CornerGrid& grid, Rect band, int level) {
-  const Rect start = shareOf(roiSize, grid, band),
-             next = shareOf(roiSize, grid, {band.right(), band.bottom()});
+  const Rect start = shareOf(roiSize, grid, band);
+  const Rect next = shareOf(roiSize, grid, {band.right(), band.bottom()});
   const int left = start.left >> level, top = start.top >> level;
   return {left, top, (next.left >> level) - left, (next.top >> level) - top};
 }
@@ -34,8 +34,9 @@ std::span<CornerCandidate<float>> collectCandidates(CornerWorkspace& workspace, 
   for (int y = margin; y < scores.height - margin; ++y) {
     for (int x = margin; x < scores.width - margin; ++x) {
       const float score = scores.at(x, y);
-      if (score > threshold)
+      if (score > threshold) {
         workspace.candidates[count++] = {static_cast<float>(x), static_cast<float>(y), score};
+      }
     }
   }
   return workspace.candidates.span().first(count);
@@ -58,8 +59,9 @@ Status searchCells(ConstPlane<uint8_t> blurred, Size reducedSize, const CornerGr
                                              count, static_cast<float>(grid.qualityLevel), kCellBlockSize,
                                              workspace));
       const Rect origin = shareOf(reducedSize, grid, {column, row});
-      for (Point2f& corner : corners.subspan(total, count))
+      for (Point2f& corner : corners.subspan(total, count)) {
         corner = {corner.x + origin.left, corner.y + origin.top};
+      }
       total += count;
     }
   }

@@ -51,8 +51,8 @@ struct CornerWorkspace {
 Status goodFeaturesToTrack_P(ConstPlane<uint8_t> cell, std::span<Point2f> corners, int& count,
                              float qualityLevel, int blockSize, CornerWorkspace& workspace);
 
-// Takes candidates in order until `corners` is full, except those within five pixels, in x and in y, of one
-// already taken.
+// Takes candidates in order until `corners` is full. A candidate within five pixels, in x and in y, of one
+// that is already taken is passed over.
 Status non_maxima_suppression(std::span<const CornerCandidate<float>> candidates, Size cellSize,
                               std::span<Point2f> corners, int& count);
 

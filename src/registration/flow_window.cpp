@@ -19,8 +19,8 @@ float scaledSum(int64_t sum) { return static_cast<float>(sum) * kWindowSumScale;
 // Where a window lies on a level, and the weights of its sub-pixel offset.
 struct Placement {
   Placement(Point2f corner, WinSize window) {
-    const float left = std::floor(corner.x), top = std::floor(corner.y), a = corner.x - left,
-                b = corner.y - top;
+    const float left = std::floor(corner.x), top = std::floor(corner.y);
+    const float a = corner.x - left, b = corner.y - top;
     touched = {static_cast<int>(left) + window.width, static_cast<int>(top) + window.height, window.width + 1,
                window.height + 1};
     constexpr int kOne = 1 << kFlowWeightBits;

@@ -39,7 +39,7 @@ struct _ImgMismatch {
 struct _SpatGradResults {
   Point2f point;  // at full resolution
   _SpatGradMat mat;
-  _SpatGradMat matOverDet;  // 0 when the determinant is
+  _SpatGradMat matOverDet;  // 0 for a singular matrix
   double minEig = 0;        // per window pixel
   Plane<int16_t> winImage;  // both are empty for a point whose window misses the level, else packed
   Plane<FlowDerivative> winDeriv;

@@ -34,9 +34,9 @@ int addMismatch(FlowTaps taps, FlowWeights weights, const int16_t* samples, cons
   int64x2_t totalX = vdupq_n_s64(0), totalY = totalX;
   int x = 0;
   for (; x + kLanes <= count; x += kLanes) {
-    const int16x8_t here = loadSignedWords(taps.here + x), right = loadSignedWords(taps.right + x),
-                    below = loadSignedWords(taps.below + x),
-                    belowRight = loadSignedWords(taps.belowRight + x);
+    const int16x8_t here = loadSignedWords(taps.here + x), right = loadSignedWords(taps.right + x);
+    const int16x8_t below = loadSignedWords(taps.below + x);
+    const int16x8_t belowRight = loadSignedWords(taps.belowRight + x);
     const auto interpolate = [&](auto half) {
       int32x4_t sum = vmlal_n_s16(vmull_n_s16(half(here), weights.w00), half(right), weights.w01);
       sum = vmlal_n_s16(vmlal_n_s16(sum, half(below), weights.w10), half(belowRight), weights.w11);

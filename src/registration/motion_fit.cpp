@@ -56,8 +56,8 @@ Status getAffineMatrix(const PointPairs& pairs, MotionFit& fit) {
 
 MotionFit getGlobalAffineMatrix(const PointPairs& pairs) {
   const AffineNormalEquations equations(pairs);
-  const Vector3 u = solve3x3Global(equations.matrix, equations.forU),
-                v = solve3x3Global(equations.matrix, equations.forV);
+  const Vector3 u = solve3x3Global(equations.matrix, equations.forU);
+  const Vector3 v = solve3x3Global(equations.matrix, equations.forV);
   return {u[0], u[1], u[2], v[0], v[1], v[2]};
 }
 

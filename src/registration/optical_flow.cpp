@@ -64,8 +64,9 @@ Status trackFromCoarseToFine(const Pyramid& prev, const Pyramid& next, std::span
   for (int level = options.maxLevel; level >= finestTrackedLevel(options.maxLevel); --level) {
     LevelGradients sampledHere;
     const bool isStored = prev[level].gradResults.belongTo(prevPts);
-    if (!isStored)
+    if (!isStored) {
       RETURN_IF_FAILED(calcSpatGradMat(prev[level].pixels, prevPts, sampledHere, options.window, level));
+    }
     LKTracker((isStored ? prev[level].gradResults : sampledHere).results.span(), next[level].pixels, level,
               options, flow);
     if (level == 0) break;

@@ -59,8 +59,9 @@ void reduce(ConstPlane<uint8_t> source, Plane<uint8_t> destination, Plane<uint16
       reduceRow(source.row(nextRow), source.width, ring.row(nextRow % kReduceTaps));
     }
     ReduceRows rows;
-    for (int m = 0; m < kReduceTaps; ++m)
+    for (int m = 0; m < kReduceTaps; ++m) {
       rows[m] = ring.row(mirrored(2 * y - 2 + m, source.height) % kReduceTaps);
+    }
     reduceColumns(rows, destination.row(y), destination.width);
   }
 }
@@ -121,8 +122,9 @@ void makeBorder(Plane<uint8_t> img, Rect interior, int borderType) {
   for (int y = interior.top; y < interior.bottom(); ++y) {
     uint8_t* row = &img.at(interior.left, y);
     for (int x = -interior.left; x < 0; ++x) row[x] = row[mirrored(x, interior.width)];
-    for (int x = interior.width; x < img.width - interior.left; ++x)
+    for (int x = interior.width; x < img.width - interior.left; ++x) {
       row[x] = row[mirrored(x, interior.width)];
+    }
   }
   for (int y = 0; y < img.height; ++y) {
     const int original = interior.top + mirrored(y - interior.top, interior.height);

@@ -42,7 +42,8 @@ inline constexpr int kBorderMirror = 1;
 void makeBorder(Plane<uint8_t> img, Rect interior, int borderType);
 
 inline constexpr int kReduceTaps = 5;
-inline constexpr int kReduceBits = 8;                         // the gain of both passes together
+inline constexpr int kReduceBits = 8;  // the gain of both passes together
+
 using ReduceRows = std::array<const uint16_t*, kReduceTaps>;  // horizontal sums, from top to bottom
 
 namespace neon {

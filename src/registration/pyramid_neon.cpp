@@ -32,12 +32,13 @@ int reduceRow(const uint8_t* firstTap, uint16_t* sums, int count) {
 int build_flow_col_filt_neon(const ReduceRows& rows, uint8_t* destination, int count) {
   const auto eightPixels = [rows](int x) {
     const auto row = [&](int m) { return vld1q_u16(rows[m] + x); };
-    return vrshrn_n_u16(binomialSum(vaddq_u16(row(0), row(4)), vaddq_u16(row(1), row(3)), row(2)),
-                        kReduceBits);
+    const uint16x8_t sum = binomialSum(vaddq_u16(row(0), row(4)), vaddq_u16(row(1), row(3)), row(2));
+    return vrshrn_n_u16(sum, kReduceBits);
   };
   int x = 0;
-  for (; x + kGroup <= count; x += kGroup)
+  for (; x + kGroup <= count; x += kGroup) {
     vst1q_u8(destination + x, vcombine_u8(eightPixels(x), eightPixels(x + 8)));
+  }
   return x;
 }
 

@@ -129,8 +129,8 @@ double residualSum(const PointPairs& pairs, const MotionFit& fit) {
   double sum = 0;
   for (const auto& [source, destination] : pairs) {
     const Point2f predicted = fit.map(source);
-    const float dx = predicted.x - static_cast<float>(destination.x),
-                dy = predicted.y - static_cast<float>(destination.y);
+    const float dx = predicted.x - static_cast<float>(destination.x);
+    const float dy = predicted.y - static_cast<float>(destination.y);
     sum += dx * dx;
     sum += dy * dy;
   }
@@ -208,8 +208,9 @@ void removeStrayPoints(std::span<const Point2f> corners, std::span<Point2f> poin
   }
   for (size_t i = 0; i < points.size(); ++i) {
     if (points[i].lost()) continue;
-    if (dx.isOutlier(points[i].x - corners[i].x) || dy.isOutlier(points[i].y - corners[i].y))
+    if (dx.isOutlier(points[i].x - corners[i].x) || dy.isOutlier(points[i].y - corners[i].y)) {
       points[i] = kLostPoint;
+    }
   }
 }
 

@@ -39,8 +39,9 @@ float get_closest_scalefactor(float zoom, bool round_up) {
 }
 
 BlockGeometry computeBlockGeometry(Size plane, Size startingTile) {
-  if (plane.width <= kWidestSingleBlock)
+  if (plane.width <= kWidestSingleBlock) {
     return {1, {{{plane.width, plane.height, plane.width, plane.height}}}};
+  }
 
   BlockGeometry geometry{.count = kMinBlocks};
   while (geometry.count < kMaxBlocks && plane.width % geometry.count != 0) ++geometry.count;

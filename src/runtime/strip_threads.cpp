@@ -32,8 +32,9 @@ Status detail::runStrips(int count, const StripBody& body, Caller caller) {
   for (int index = 0; index < count; ++index) {
     const vexa_pthread_arg_t strip{index, count};
     const bool isCallers = caller == Caller::kTakesLastStrip && index == count - 1;
-    if (isCallers || failed(startStrip(set.threads[index], body, strip)))
+    if (isCallers || failed(startStrip(set.threads[index], body, strip))) {
       status = firstFailure(status, body(strip));
+    }
   }
   return firstFailure(status, vkt_join_threads(set));
 }

@@ -22,8 +22,7 @@ class Timer {
   uint32_t mEnd = 0;
 };
 
-// The stopwatch behind a handle. A null handle, which is what a failed creation gives, is ignored and reads
-// 0.
+// The stopwatch behind a handle. A failed creation gives a null handle, which is ignored and reads 0.
 [[nodiscard]] Timer* cross_timer_create();
 void cross_timer_delete(Timer* handle);
 void cross_timer_start(Timer* handle);

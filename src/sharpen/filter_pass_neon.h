@@ -54,9 +54,9 @@ int filterRows(const TapRows<T, N> rows, const FilterPass<N>& pass, int count, i
   const FilterPassLanes<N> filter(pass);
   int x = 0;
   for (; x + 8 <= count; x += 8) {
+    const uintptr_t ahead = reinterpret_cast<uintptr_t>(rows[N - 1] + x) + kCacheLineBytes;
     // NOLINTNEXTLINE(performance-no-int-to-ptr): the address may lie beyond the row, where no pointer may go
-    __builtin_prefetch(
-        reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(rows[N - 1] + x) + kCacheLineBytes));
+    __builtin_prefetch(reinterpret_cast<const void*>(ahead));
     vst1q_s16(out + x, filter(rows, x));
   }
   return x;

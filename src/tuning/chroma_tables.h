@@ -17,8 +17,8 @@ inline constexpr int kMaxChromaTables = 5;
 struct ChromaTables {
   std::array<ChromaLUT, kMaxChromaTables> luts{};
   int32_t lut_count = 0;  // 1 or kMaxChromaTables
-  std::array<float, kMaxChromaTables>
-      hue_centres{};  // each table's skin hue in degrees; hue-sector tables only
+  // Each table's skin hue in degrees; for hue-sector tables only.
+  std::array<float, kMaxChromaTables> hue_centres{};
 };
 
 // A region of the chroma plane: a bell over hue times a trapezoid over the distance from grey.

@@ -12,8 +12,9 @@ ConnectedComponents::Label ConnectedComponents::newLabel() {
 
 ConnectedComponents::Label ConnectedComponents::root(Label label) {
   // Halves the path on the way, which keeps later searches short.
-  while (mLabels[label].parent != label)
+  while (mLabels[label].parent != label) {
     label = mLabels[label].parent = mLabels[mLabels[label].parent].parent;
+  }
   return label;
 }
 

@@ -79,8 +79,9 @@ FaceClass FaceIntersectTest(ccRect blob, const arx_face_data_t* faces) {
   if (faces == nullptr) return kMostlyFace;
   const Rect pixels = pixelsOfCells(blob);
   uint64_t covered = 0;
-  for (const Rect& face : faces->list())
+  for (const Rect& face : faces->list()) {
     covered = std::max<uint64_t>(covered, intersection(pixels, face).size().area());
+  }
   const uint64_t area = pixels.size().area();
   const uint64_t share = area == 0 ? 0 : covered * kWholeBlob / area;
   return share >= kMostOfBlob ? kMostlyFace : share >= kPartOfBlob ? kPartlyFace : kHardlyFace;

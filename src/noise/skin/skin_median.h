@@ -16,12 +16,12 @@ enum FaceClass { kMostlyFace = 0, kPartlyFace = 1, kHardlyFace = 2, kFaceClassCo
 
 // Filters the luma of `image` in place, within its whole 16x16 cells. `faces` are in pixels of `image`, so a
 // caller that passes a window moves them with it. Null means that faces are unknown, and every blob counts as
-// one. Fails when memory runs out.
+// a face. Fails when memory runs out.
 Status SkinMedian(Nv21 image, std::span<const int32_t, kFaceClassCount> thresholds,
                   const arx_face_data_t* faces);
 
-// Classifies a blob by the largest share of its rectangle that one face covers: from a half, from a quarter,
-// or less.
+// Classifies a blob by the largest share of its rectangle that one face covers: kMostlyFace from a half,
+// kPartlyFace from a quarter, otherwise kHardlyFace.
 FaceClass FaceIntersectTest(ccRect blob, const arx_face_data_t* faces);
 
 // Replaces those pixels inside the outermost ring of `region` that lie in a skin cell and differ from their

@@ -126,10 +126,11 @@ class SWTLevel final : public ISWTLevel {
       int16_t* lowPass = mNext->dequeueLine();
       const bool inWindow = y >= mWindowStart && y < mWindowEnd;
       if constexpr (kIsFirst) {
-        (inWindow ? computeLAndThrFirst : computeLOnlyFirst)(upper, lower, mCurve, bandRows(y), lowPass,
-                                                             width);
+        const auto analyse = inWindow ? computeLAndThrFirst : computeLOnlyFirst;
+        analyse(upper, lower, mCurve, bandRows(y), lowPass, width);
       } else {
-        (inWindow ? computeLAndThrMiddle : computeLOnly)(upper, lower, mCurve, bandRows(y), lowPass, width);
+        const auto analyse = inWindow ? computeLAndThrMiddle : computeLOnly;
+        analyse(upper, lower, mCurve, bandRows(y), lowPass, width);
       }
       mNext->enqueueLine();
     }

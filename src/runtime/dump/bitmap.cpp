@@ -45,8 +45,9 @@ void writeHeaders(uint8_t* out, Size size, const BitmapLayout& layout) {
 }
 
 void writeGreyPalette(uint8_t* out) {
-  for (int i = 0; i < kGreyLevels * kPaletteEntrySize; ++i)
+  for (int i = 0; i < kGreyLevels * kPaletteEntrySize; ++i) {
     out[i] = static_cast<uint8_t>(i / kPaletteEntrySize);
+  }
 }
 
 // The last row or column of an odd size has no chroma pair of its own and takes its neighbour's.
@@ -60,7 +61,7 @@ void convertRowToBgr(ConstNv21 image, int y, uint8_t* out) {
       u = pair[1] - kNeutralChroma;
     }
     const int luma = image.luma.at(x, y);
-    for (const int offsetQ8 : {454 * u, -88 * u - 183 * v, 359 * v}) {
+    for (const int offsetQ8 : {454 * u, -88 * u - 183 * v, 359 * v}) {  // blue, green, red
       *out++ = saturate<uint8_t>(luma + roundShift(offsetQ8, 8));
     }
   }

@@ -28,7 +28,7 @@ struct dump_memory_info_t {
   Size size;  // of an image
 };
 
-void write(const dump_memory_info_t& dump) {
+void writeDump(const dump_memory_info_t& dump) {
   dump_write_file(dump.path, "wb", {reinterpret_cast<const char*>(dump.data.data()), dump.data.size()});
   if (!dump_is_wanted(kBitmapLevel) || dump.size.empty()) return;
   ConstNv21 image = ConstNv21::packed(dump.data.data(), dump.size);
@@ -72,7 +72,7 @@ class DumpWriter {
   }
 
   void writeQueued() {
-    while (const auto dump = takeNext()) write(*dump);
+    while (const auto dump = takeNext()) writeDump(*dump);
   }
 
   void dump_memory_loop() {
@@ -113,22 +113,21 @@ bool request(std::string_view name, MEM_TYPE type, Size size, size_t bytes, Copy
 
 bool dump_nv21(int level, ConstNv21 image, std::string_view name) {
   if (!dump_is_wanted(level)) return true;
-  return image.luma.data &&
-         request(name, MEM_TYPE::kNv21, image.size(), Nv21::packedBytes(image.size()),
-                 [image](uint8_t* copy) { copyImage(image, Nv21::packed(copy, image.size())); });
+  const Size size = image.size();
+  const auto copyTo = [=](uint8_t* copy) { copyImage(image, Nv21::packed(copy, size)); };
+  return image.luma.data && request(name, MEM_TYPE::kNv21, size, Nv21::packedBytes(size), copyTo);
 }
 
 bool dump_luma(int level, ConstPlane<uint8_t> luma, std::string_view name) {
   if (!dump_is_wanted(level)) return true;
-  return luma.data && request(name, MEM_TYPE::kLuma, luma.size(), luma.size().area(), [luma](uint8_t* copy) {
-           copyPlane(luma, Plane<uint8_t>::packed(copy, luma.size()));
-         });
+  const auto copyTo = [luma](uint8_t* copy) { copyPlane(luma, Plane<uint8_t>::packed(copy, luma.size())); };
+  return luma.data && request(name, MEM_TYPE::kLuma, luma.size(), luma.size().area(), copyTo);
 }
 
 bool dump_memory(int level, std::span<const std::byte> bytes, std::string_view name) {
   if (!dump_is_wanted(level)) return true;
-  return bytes.data() && request(name, MEM_TYPE::kRaw, {}, bytes.size(),
-                                 [bytes](uint8_t* copy) { std::memcpy(copy, bytes.data(), bytes.size()); });
+  const auto copyTo = [bytes](uint8_t* copy) { std::memcpy(copy, bytes.data(), bytes.size()); };
+  return bytes.data() && request(name, MEM_TYPE::kRaw, {}, bytes.size(), copyTo);
 }
 
 void dump_deinit() {

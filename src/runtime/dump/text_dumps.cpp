@@ -80,8 +80,9 @@ bool dump_region_error(int level, std::span<const float> errors) {
 bool dump_frame_error(int level, std::span<const bool> valid, std::span<const double> errors, int reference) {
   if (!dump_is_wanted(level)) return true;
   std::string text = formatText("%d\n", reference);
-  for (size_t i = 0; i < std::min(valid.size(), errors.size()); ++i)
+  for (size_t i = 0; i < std::min(valid.size(), errors.size()); ++i) {
     text += formatText("%d\t%f\n", valid[i], errors[i]);
+  }
   return dump_text(level, "artifacts/frame_error.txt", "w", text);
 }
 
@@ -134,8 +135,9 @@ bool dump_lls_info(int level, const lls::ExtraInfo& exposure, const lls::BufferD
 bool dump_face_info(int level, std::span<const lls::Rect> faces) {
   if (!dump_is_wanted(level)) return true;
   std::string text = formatText("num_faces = %zu\n", faces.size());
-  for (const lls::Rect& face : faces)
+  for (const lls::Rect& face : faces) {
     text += formatText("%d %d %d %d\n", face.left, face.top, face.right, face.bottom);
+  }
   return dump_text(level, "srFaces.txt", "a", text);
 }
 

@@ -54,8 +54,9 @@ void logTable(const Sections& sections) {
   }
   constexpr int kFixedWidth = 5;  // two blanks and " ms"
   const std::string rule(tidWidth + nameWidth + totalWidth + kFixedWidth, '=');
-  for (const char* line : {rule.c_str(), "Profile", rule.c_str()})
+  for (const char* line : {rule.c_str(), "Profile", rule.c_str()}) {
     logMessage(LogLevel::kInfo, kTagProfile, "%s", line);
+  }
   for (const profile_info_t& section : sections) {
     logMessage(LogLevel::kInfo, kTagProfile, "%*d %*s %*d ms", tidWidth, section.tid, nameWidth,
                section.name.c_str(), totalWidth, section.totalMs);
@@ -80,8 +81,9 @@ void profile_start(const char* name) {
 void profile_stop(const char* name) {
   if (!gEnabled) return;
   const Mutex::Autolock lock(gMutex);
-  if (const auto first = find(gStarted, name); first != gStarted.end())
+  if (const auto first = find(gStarted, name); first != gStarted.end()) {
     gStopped.splice(gStopped.end(), gStarted, first);
+  }
   const auto section = find(gStopped, name);
   if (section == gStopped.end()) return;
   section->timer.stop();

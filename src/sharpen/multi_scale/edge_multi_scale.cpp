@@ -46,9 +46,8 @@ Status EdgeMultiScale(ConstNv21 source, Plane<uint8_t> destination, const Weight
     const auto runBand = [&](vexa_pthread_arg_t thread) {
       const int band = thread.index * kBandPasses + pass;
       const StripShare rows = stripShareOf(height, height / kBands, {band, kBands});
-      thread_func({source, destination, weightSum, chromaLut, params,
-                   scratch.rows(thread.index * perThread.height, perThread.height), rows.offset,
-                   rows.length});
+      const Plane<int16_t> ownScratch = scratch.rows(thread.index * perThread.height, perThread.height);
+      thread_func({source, destination, weightSum, chromaLut, params, ownScratch, rows.offset, rows.length});
     };
     RETURN_IF_FAILED(vkt_create_threads_and_wait(kBandThreads, runBand, Caller::kTakesLastStrip));
   }

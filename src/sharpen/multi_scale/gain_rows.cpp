@@ -21,7 +21,7 @@ HaloLimit haloLimitOf(int threshold, int slope, int floorPos, int floorNeg) {
           static_cast<int16_t>(std::clamp(floorNeg, 0, kMaxHaloFloor))};
 }
 
-// (a x b + 128) >> 8, for a below 2048 and b below 4096.
+// roundShift(a x b, kBandGainBits), for a below 2048 and b below 4096.
 inline int16_t multiplyGains(int16_t a, int16_t b) {
   return multiplyQ15(static_cast<int16_t>(a << 4), static_cast<int16_t>(b << 3));
 }

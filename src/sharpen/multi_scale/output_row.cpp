@@ -46,11 +46,11 @@ void outputColumns(const OutputRowInputs inputs, const Rule rule, int begin, int
         weighDetail(inputs.detail.s(x), meanOfRows(inputs.gainMeans.s, x), rule.totalGain.s, kFineEdgeShift) +
         weighDetail(inputs.detail.m(x), meanOfRows(inputs.gainMeans.m, x), rule.totalGain.m,
                     kMediumEdgeShift);
+    const auto chromaGain = static_cast<int16_t>(inputs.modulation.chromaGains[x]);
+    const int16_t motion = motionFactor(rule, inputs.modulation.weightSums[x]);
     auto edge = static_cast<int16_t>(std::clamp<int>(sum, -kMaxEdge, kMaxEdge));
-    edge =
-        roundShiftIn<int16_t>(edge * static_cast<int16_t>(inputs.modulation.chromaGains[x]), kChromaLutBits);
-    edge =
-        roundShiftIn<int16_t>(edge * motionFactor(rule, inputs.modulation.weightSums[x]), Rule::kMotionBits);
+    edge = roundShiftIn<int16_t>(edge * chromaGain, kChromaLutBits);
+    edge = roundShiftIn<int16_t>(edge * motion, Rule::kMotionBits);
     out[x] = applyContrast(rule, static_cast<int16_t>(inputs.detail.luma[x] + edge));
   }
 }

@@ -120,8 +120,9 @@ void sharpenStrip(ConstPlane<uint8_t> source, Plane<uint8_t> destination, Rect s
     for (int left = strip.left; left < strip.right(); left += kRunColumns) {
       const Rect run{left, y, std::min(kRunColumns, strip.right() - left), 1};
       detailsOf(run, details.data());
-      for (int x = 0; x < run.width; ++x)
+      for (int x = 0; x < run.width; ++x) {
         cored[x] = saturate<int16_t>(details[x] - std::clamp(details[x], -coring, coring));
+      }
       const Plane<uint8_t> pixels = destination.window(run);
       copyPlane(source.window(run), pixels);
       sharpenRun(cored.data(), rule, modulationOf(run), run.width, pixels.data);

@@ -16,7 +16,7 @@
 
 namespace arx {
 
-// The detail is the pixel less its blurred value. The taps serve both directions, and a blur's sum to 512.
+// The detail is the pixel less its blurred value. The taps serve both directions and should sum to 512.
 // `scratch` is as wide as the destination and has a row for each tap, or for each row of the source.
 void EdgeSharpenSep_process(ConstPlane<uint8_t> source, Plane<uint8_t> destination, Rect strip,
                             Plane<int16_t> scratch, std::span<const int16_t> taps, SharpenStrength strength,

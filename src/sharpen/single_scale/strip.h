@@ -37,8 +37,9 @@ void unsharpRow(const TapRows<int16_t, N>& rows, const std::array<int16_t, N>& t
     return;
   }
   int x = 0;
-  if constexpr (kHasNeon)
+  if constexpr (kHasNeon) {
     x = neon::sharpenColumns(rows, FilterPass<N>{taps, kBlurColumnShift}, rule, modulation, count, pixels);
+  }
   SeperableVecNoNeonVert<NarrowGain>(rows, taps, rule, modulation, x, count, pixels);
 }
 
@@ -67,8 +68,9 @@ void unsharpStrip(const UnsharpStrip& strip, const std::array<int16_t, N>& taps,
     const Rect line{region.left, y, region.width, 1};
     const Plane<uint8_t> pixels = strip.destination.window(line);
     copyPlane(strip.source.window(line), pixels);
-    if (!rule.curve.isZero())
+    if (!rule.curve.isZero()) {
       unsharpRow(window.around(y), taps, rule, modulationOf(y), line.width, pixels.data);
+    }
   }
 }
 

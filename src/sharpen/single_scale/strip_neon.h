@@ -41,8 +41,9 @@ template <typename Curve, DarkPriority kPriority, typename Modulation>
   int16x8_t leftShift = vreinterpretq_s16_u16(isBelow(2));
   leftShift = vbslq_s16(isBelow(1), vdupq_n_s16(-2), leftShift);
   leftShift = vbslq_s16(isBelow(0), vdupq_n_s16(-4), leftShift);
-  if constexpr (kPriority == DarkPriority::kHalved)
+  if constexpr (kPriority == DarkPriority::kHalved) {
     leftShift = vbslq_s16(vbicq_u16(isBelow(2), isBelow(1)), vdupq_n_s16(-1), leftShift);
+  }
   const uint16x8_t gains = vshlq_u16(curveGains(rule.curve, excess), leftShift);
 
   const int16x8_t step = vreinterpretq_s16_u16(modulateGains(modulation, gains, x));
@@ -66,9 +67,10 @@ template <typename Rule, typename Modulation>
 int sharpenDetails(const int16_t* details, const Rule rule, const Modulation modulation, int count,
                    uint8_t* pixels) {
   int x = 0;
-  for (; x + 8 <= count; x += 8)
+  for (; x + 8 <= count; x += 8) {
     vst1_u8(pixels + x,
             sharpenEight(rule, loadSignedWords(pixels + x), vld1q_s16(details + x), modulation, x));
+  }
   return x;
 }
 
