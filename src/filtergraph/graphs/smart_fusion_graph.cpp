@@ -14,8 +14,8 @@ void SmartFusionGraph::define(Rect tile) {
 
   Node* errors = addNode<FrameError>(luma, map, mParams.error);
   Node* errorColumns = addNode(BoxVert::create(map, {.top = 16, .bottom = 15}, U16_U16));
-  Node* classes = addNode(BoxHor::create(map, {.left = 16, .right = 15}, U16_U8, SmartFusionParams::kMaxClass,
-                                         mParams.classShift));
+  Node* classes =
+      addNode(BoxHor::create(map, {.left = 16, .right = 15}, U16_U8, kMaxClass, mParams.classShift));
   Node* weightColumns =
       addNode(BoxVert::create(map, {.top = 4, .bottom = 3}, U8_U16, mParams.weightLut.data()));
   Node* weights = addNode(BoxHor::create(map, {.left = 4, .right = 3}, U16_U16, kMaxWeight, 0));

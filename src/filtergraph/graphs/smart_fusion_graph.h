@@ -12,22 +12,22 @@
 
 namespace arx {
 
-struct SmartFusionParams {
-  static constexpr int kMaxClass = 3;
-
-  FrameErrorParams error;
-  int classShift = 0;  // class = min(round(sum of the errors / 2^classShift), kMaxClass)
-  std::array<uint8_t, kMaxClass + 1> weightLut{};
-};
-
 class SmartFusionGraph final : public FilterGraph::Graph {
  public:
-  static constexpr int kWeightMap = 4;  // the output's tag: 16 bits, up to kMaxWeight
+  enum Tag { kWeightMap = 4 };  // output: unsigned 16-bit, up to kMaxWeight
+
+  static constexpr int kMaxClass = 3;
   static constexpr int kMaxWeight = 2047;
+
+  struct Params {
+    FrameErrorParams error;
+    int classShift = 0;  // class = min(round(sum of the errors / 2^classShift), kMaxClass)
+    std::array<uint8_t, kMaxClass + 1> weightLut{};
+  };
 
   // `errorDesc` describes the output, and the maps of errors and classes before it.
   SmartFusionGraph(const FilterGraph::ImageDesc& lumaDesc, const FilterGraph::ImageDesc& chromaDesc,
-                   const FilterGraph::ImageDesc& errorDesc, const SmartFusionParams& params)
+                   const FilterGraph::ImageDesc& errorDesc, const Params& params)
       : Graph(lumaDesc, errorDesc, "SmartFusionGraph"), mChromaDesc(chromaDesc), mParams(params) {}
 
   // The tasks borrow the table.
@@ -37,7 +37,7 @@ class SmartFusionGraph final : public FilterGraph::Graph {
   void define(Rect tile) override;
 
   const FilterGraph::ImageDesc mChromaDesc;
-  const SmartFusionParams mParams;
+  const Params mParams;
 };
 
 }  // namespace arx

@@ -96,7 +96,7 @@ TEST(SmartFusionGraph, MatchesTheChainOfModels) {
       b.chroma.at(x, y / 2) = noise.chroma.at(x, y / 2);
     }
   }
-  const SmartFusionParams params{{{2000, 100, 60}, {10, 20, 30}}, 18, {40, 23, 9, 0}};
+  const SmartFusionGraph::Params params{{{2000, 100, 60}, {10, 20, 30}}, 18, {40, 23, 9, 0}};
 
   for (const Size map : {Size{90, 51}, Size{45, 25}}) {
     const FilterDesc wide{16, 15, 16, 15}, narrow{4, 3, 4, 3};
