@@ -71,8 +71,7 @@ Status CoreLoop<T>::seedSums() {
   RETURN_IF_FAILED(dumpImage(mRefY, mRefUV, "artifacts/accum_ref"));
   fillPlane(weightMap(), static_cast<uint8_t>(mRefWeight));
   const auto graph = BlendGenerator::create(mOutYDesc, mOutUVDesc, mHalfDesc, kAccType, {.init = true});
-  graph->inputs = {
-      {BlendTag::kLuma, &mRefY}, {BlendTag::kChroma, &mRefUV}, {BlendTag::kWeights, &mWeightMap}};
+  graph->inputs = {{kTagBlendLuma, &mRefY}, {kTagBlendChroma, &mRefUV}, {kTagBlendWeights, &mWeightMap}};
   bindSums(*graph);
   RETURN_IF_FAILED(scheduleInBands(mScheduler, *graph, mOutYDesc));
   fillPlane(weightSum(), static_cast<uint16_t>(mRefWeight));  // beside the workers
@@ -137,9 +136,8 @@ Status CoreLoop<T>::scheduleBlend(bool last) {
   } else {
     mBlend = BlendGenerator::create(mOutYDesc, mOutUVDesc, mHalfDesc, kAccType,
                                     {.normalize = last, .bilinear = true});
-    mBlend->inputs = {
-        {BlendTag::kLuma, &mWarpY}, {BlendTag::kChroma, &mWarpUV}, {BlendTag::kWeights, &mWeightMap}};
-    mBlend->outputs[BlendTag::kWeightSum] = &mWeightSum;
+    mBlend->inputs = {{kTagBlendLuma, &mWarpY}, {kTagBlendChroma, &mWarpUV}, {kTagBlendWeights, &mWeightMap}};
+    mBlend->outputs[kTagBlendWeightSum] = &mWeightSum;
     bindSums(*mBlend);
     if (last) bindFusedImage(*mBlend);
     RETURN_IF_FAILED(mBlend->createTasks(1, kGraphBands, mOutYDesc, kChromaAlignment));
@@ -151,7 +149,7 @@ Status CoreLoop<T>::scheduleBlend(bool last) {
 template <typename T>
 Status CoreLoop<T>::normalizeOutput() {
   const auto graph = BlendGenerator::createNormalize(mOutYDesc, mOutYDesc, mOutUVDesc, kAccType);
-  graph->inputs[BlendTag::kWeightSum] = &mWeightSum;
+  graph->inputs[kTagBlendWeightSum] = &mWeightSum;
   bindSums(*graph);
   bindFusedImage(*graph);
   return runInBands(mScheduler, *graph, mOutYDesc);
@@ -159,15 +157,15 @@ Status CoreLoop<T>::normalizeOutput() {
 
 template <typename T>
 void CoreLoop<T>::bindSums(Graph& graph) {
-  graph.outputs[BlendTag::kLumaSums] = &mAccY;
-  graph.outputs[BlendTag::kChromaSums] = &mAccUV;
+  graph.outputs[kTagLumaSums] = &mAccY;
+  graph.outputs[kTagChromaSums] = &mAccUV;
 }
 
 // Through links of its own: a graph cannot both wait for a link and write it.
 template <typename T>
 void CoreLoop<T>::bindFusedImage(Graph& graph) {
-  graph.set(BlendTag::kFusedLuma, mOutYDesc, mWarpY.data, graph.outputs);
-  graph.set(BlendTag::kFusedChroma, mOutUVDesc, mWarpUV.data, graph.outputs);
+  graph.set(kTagFusedLuma, mOutYDesc, mWarpY.data, graph.outputs);
+  graph.set(kTagFusedChroma, mOutUVDesc, mWarpUV.data, graph.outputs);
 }
 
 template <typename T>

@@ -20,21 +20,21 @@ struct FrameTile {
   FrameTile(const ImageDesc& lumaDesc, const ImageDesc& chromaDesc, Rect tile)
       : luma(lumaDesc.withCalc(tile)), chroma(tilePart(chromaDesc, luma)) {}
 
-  void addFrameInputs(Graph& graph, Node* consumer, int lumaTag = BlendTag::kLuma,
-                      int chromaTag = BlendTag::kChroma) const {
+  void addFrameInputs(Graph& graph, Node* consumer, int lumaTag = kTagBlendLuma,
+                      int chromaTag = kTagBlendChroma) const {
     graph.addInputEdge<uint8_t>(luma, lumaTag, consumer);
     graph.addInputEdge<uint8_t>(chroma, chromaTag, consumer);
   }
 
   template <typename Acc>
   void addSums(Graph& graph, Node* producer) const {
-    graph.addOutputEdge<Acc>(luma, BlendTag::kLumaSums, producer);
-    graph.addOutputEdge<Acc>(chroma, BlendTag::kChromaSums, producer);
+    graph.addOutputEdge<Acc>(luma, kTagLumaSums, producer);
+    graph.addOutputEdge<Acc>(chroma, kTagChromaSums, producer);
   }
 
   void addFusedOutputs(Graph& graph, Node* producer) const {
-    graph.addOutputEdge<uint8_t>(luma, BlendTag::kFusedLuma, producer);
-    graph.addOutputEdge<uint8_t>(chroma, BlendTag::kFusedChroma, producer);
+    graph.addOutputEdge<uint8_t>(luma, kTagFusedLuma, producer);
+    graph.addOutputEdge<uint8_t>(chroma, kTagFusedChroma, producer);
   }
 
   const ImageDesc luma;
@@ -59,7 +59,7 @@ class BlendGraph final : public Graph {
 
   Node* addSeeding(const FrameTile& frame, const ImageDesc& weights) {
     Node* init = addNode<BlendInit<W, Acc>>(kBlendInitName, weights, frame.luma);
-    addInputEdge<W>(weights, BlendTag::kWeights, init);
+    addInputEdge<W>(weights, kTagBlendWeights, init);
     frame.addFrameInputs(*this, init);
     return init;
   }
@@ -81,12 +81,12 @@ class BlendGraph final : public Graph {
     if (mOptions.bilinear) {
       Node* resize =
           addNode(Bilinear::create("Bilinear", weights, frame.luma, 1, sizeof(W) == 1 ? U8_U8 : U16_U16));
-      addInputEdge<W>(weights, BlendTag::kWeights, resize);
-      addEdge<W>(frame.luma, BlendTag::kWeights, resize, {blend, accumulator});
+      addInputEdge<W>(weights, kTagBlendWeights, resize);
+      addEdge<W>(frame.luma, kTagBlendWeights, resize, {blend, accumulator});
     } else {
-      addInputEdge<W>(weights, BlendTag::kWeights, {blend, accumulator});
+      addInputEdge<W>(weights, kTagBlendWeights, {blend, accumulator});
     }
-    addOutputEdge<uint16_t>(mOptions.bilinear ? frame.luma : weights, BlendTag::kWeightSum, accumulator,
+    addOutputEdge<uint16_t>(mOptions.bilinear ? frame.luma : weights, kTagBlendWeightSum, accumulator,
                             mOptions.normalize ? blend : nullptr);
     return blend;
   }
@@ -107,7 +107,7 @@ class NormalizeGraph final : public Graph {
     const FrameTile frame(inDesc, mChromaDesc, tile);
     const ImageDesc weightSum = tilePart(outDesc, frame.luma);
     Node* normalize = addNode<Normalize<Acc>>("Normalize", weightSum, frame.luma);
-    addInputEdge<uint16_t>(weightSum, BlendTag::kWeightSum, normalize);
+    addInputEdge<uint16_t>(weightSum, kTagBlendWeightSum, normalize);
     frame.addSums<Acc>(*this, normalize);
     frame.addFusedOutputs(*this, normalize);
   }
@@ -127,7 +127,7 @@ class BlendMultiGraph final : public Graph {
 
  private:
   void define(Rect tile) override {
-    if (!mSlots.isValid(mSlots.refIndex) || mSlots.count() > BlendTag::kMaxSlots) return rejectTile();
+    if (!mSlots.isValid(mSlots.refIndex) || mSlots.count() > kMaxBlendSlots) return rejectTile();
 
     const FrameTile frame(inDesc, mChromaDesc, tile);
     // Exactly half the tile's columns: at an odd width, the ratio of the planes would move the seams.
@@ -136,11 +136,11 @@ class BlendMultiGraph final : public Graph {
                                 {tile.left / 2, weights.calc.top, (tile.width + 1) / 2, weights.calc.height});
     Node* blend = addNode<BlendMulti>(kBlendName, frame.luma, mSlots, mGains);
     frame.addFusedOutputs(*this, blend);
-    addOutputEdge<uint16_t>(weights, BlendTag::kWeightSum, blend);
+    addOutputEdge<uint16_t>(weights, kTagBlendWeightSum, blend);
     for (int slot = 0; slot < mSlots.count(); ++slot) {
       if (!mSlots.isValid(slot)) continue;
-      frame.addFrameInputs(*this, blend, BlendTag::slotLuma(slot), BlendTag::slotChroma(slot));
-      if (slot != mSlots.refIndex) addInputEdge<uint8_t>(weights, BlendTag::slotWeights(slot), blend);
+      frame.addFrameInputs(*this, blend, slotLumaTag(slot), slotChromaTag(slot));
+      if (slot != mSlots.refIndex) addInputEdge<uint8_t>(weights, slotWeightsTag(slot), blend);
     }
   }
 

@@ -2,8 +2,8 @@
 // frame, and divide.
 //
 // The planes are the caller's, bound by the tags of blend_tags.h. No graph clears the weight sum: the caller
-// fills it with the reference's weight. The frame has an even height, and is cut into bands with an even
-// alignment.
+// fills it with the reference's weight.
+// The frame has an even height, and is cut into bands with an even alignment.
 #pragma once
 
 #include <memory>
@@ -15,15 +15,15 @@
 
 namespace arx {
 
-// Every blend graph reads kLuma, kChroma and kWeights, and has kLumaSums and kChromaSums as outputs. With
-// none of the flags set it adds the frame to them, and its weights to the output kWeightSum.
+// Inputs: kTagBlendLuma, kTagBlendChroma and kTagBlendWeights. Outputs: kTagLumaSums and kTagChromaSums.
+// With none of the flags set, a graph adds the frame to those, and its weights to kTagBlendWeightSum.
 struct BlendOptions {
   // Sets the sums to the frame times the weight map, which is constant. There is no weight sum, and the other
   // options are ignored.
   bool init = false;
 
-  // For the last frame: leaves the sums alone and writes kFusedLuma and kFusedChroma, which may be the
-  // frame's own planes.
+  // For the last frame: leaves the sums alone and writes kTagFusedLuma and kTagFusedChroma, which may be
+  // the frame's own planes.
   bool normalize = false;
 
   // Resizes the weight map to the luma's size, which the weight sum then has too. Otherwise each pixel takes
@@ -43,16 +43,16 @@ class BlendGenerator {
                                                     const ImageDesc& weightDesc, InOutType type,
                                                     const BlendOptions& options = {});
 
-  // Divides the outputs kLumaSums and kChromaSums, which it only reads, by the input kWeightSum into
-  // kFusedLuma and kFusedChroma. It rounds down and has no gains. The sums have 16 bits for U8_U16, and 32
-  // otherwise.
+  // Divides the outputs kTagLumaSums and kTagChromaSums, which it only reads, by the input kTagBlendWeightSum
+  // into kTagFusedLuma and kTagFusedChroma. It rounds down and has no gains.
+  // The sums have 16 bits for U8_U16, and 32 otherwise.
   static std::unique_ptr<FilterGraph::Graph> createNormalize(const ImageDesc& weightSumDesc,
                                                              const ImageDesc& lumaDesc,
                                                              const ImageDesc& chromaDesc, InOutType type);
 
   // The whole fusion in one pass and without sums: reads the slots' tags of every valid slot, and writes
-  // kFusedLuma, kFusedChroma and kWeightSum. The weight maps and the weight sum are half the luma's size.
-  // createTasks fails unless the reference's slot is valid.
+  // kTagFusedLuma, kTagFusedChroma and kTagBlendWeightSum. The weight maps and the weight sum are half the
+  // luma's size. createTasks fails unless the reference's slot is valid.
   static std::unique_ptr<FilterGraph::Graph> createBlendMulti(const ImageDesc& lumaDesc,
                                                               const ImageDesc& chromaDesc,
                                                               const ImageDesc& weightDesc, BlendSlots slots,

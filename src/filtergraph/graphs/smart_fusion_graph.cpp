@@ -20,10 +20,10 @@ void SmartFusionGraph::define(Rect tile) {
       addNode(BoxVert::create(map, {.top = 4, .bottom = 3}, U8_U16, mParams.weightLut.data()));
   Node* weights = addNode(BoxHor::create(map, {.left = 4, .right = 3}, U16_U16, kMaxWeight, 0));
 
-  addInputEdge<uint8_t>(luma, FrameErrorTag::kLuma1, errors);
-  addInputEdge<uint8_t>(chroma, FrameErrorTag::kChroma1, errors);
-  addInputEdge<uint8_t>(luma, FrameErrorTag::kLuma0, errors);
-  addInputEdge<uint8_t>(chroma, FrameErrorTag::kChroma0, errors);
+  addInputEdge<uint8_t>(luma, kTagLuma1, errors);
+  addInputEdge<uint8_t>(chroma, kTagChroma1, errors);
+  addInputEdge<uint8_t>(luma, kTagLuma0, errors);
+  addInputEdge<uint8_t>(chroma, kTagChroma0, errors);
   addEdge<uint16_t>(map, kInternal, errors, errorColumns);
   addEdge<uint16_t>(map, kInternal, errorColumns, classes);
   addEdge<uint8_t>(map, kInternal, classes, weightColumns);

@@ -8,14 +8,14 @@ namespace arx {
 using namespace FilterGraph;
 
 BlendMulti::WeightedFrame::WeightedFrame(Node* node, int slot)
-    : pixels(node, BlendTag::slotLuma(slot), BlendTag::slotChroma(slot)),
-      weights(node, BlendTag::slotWeights(slot), Sampling::halfSize()) {}
+    : pixels(node, slotLumaTag(slot), slotChromaTag(slot)),
+      weights(node, slotWeightsTag(slot), Sampling::halfSize()) {}
 
 BlendMulti::BlendMulti(std::string name, const ImageDesc& desc, const BlendSlots& slots, BlendGains gains)
     : Node(std::move(name), desc),
       mRefWeight(slots.refWeight),
       mGains(gains),
-      mReference(this, BlendTag::slotLuma(slots.refIndex), BlendTag::slotChroma(slots.refIndex)) {
+      mReference(this, slotLumaTag(slots.refIndex), slotChromaTag(slots.refIndex)) {
   for (int slot = 0; slot < slots.count(); ++slot) {
     if (slots.isValid(slot) && slot != slots.refIndex) mOthers.emplace_back(this, slot);
   }

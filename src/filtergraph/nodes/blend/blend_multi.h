@@ -42,9 +42,8 @@ class BlendMulti final : public FilterGraph::Node {
   const BlendGains mGains;
   BlendFrameInput mReference;
   std::deque<WeightedFrame> mOthers;  // a port must not move
-  BlendFrameOutput<uint8_t> mFused{this, BlendTag::kFusedLuma, BlendTag::kFusedChroma};
-  FilterGraph::OutputPort<uint16_t> mWeightSumOut{this, BlendTag::kWeightSum,
-                                                  FilterGraph::Cadence::kHalfSize};
+  BlendFrameOutput<uint8_t> mFused{this, kTagFusedLuma, kTagFusedChroma};
+  FilterGraph::OutputPort<uint16_t> mWeightSumOut{this, kTagBlendWeightSum, FilterGraph::Cadence::kHalfSize};
 };
 
 }  // namespace arx

@@ -16,8 +16,8 @@ namespace arx {
 
 // The luma and chroma ports of a frame that a node reads ...
 struct BlendFrameInput {
-  explicit BlendFrameInput(FilterGraph::Node* node, int lumaTag = BlendTag::kLuma,
-                           int chromaTag = BlendTag::kChroma)
+  explicit BlendFrameInput(FilterGraph::Node* node, int lumaTag = kTagBlendLuma,
+                           int chromaTag = kTagBlendChroma)
       : luma(node, lumaTag), chroma(node, chromaTag, FilterGraph::Sampling::halfHeight()) {}
 
   const uint8_t* at(BlendStretch stretch) const { return stretch.on(luma, chroma); }
@@ -51,8 +51,8 @@ class Blend : public WeightedNode {
   }
 
   BlendFrameInput mFrame{this};
-  FilterGraph::InputPort<W> mWeightIn{this, BlendTag::kWeights, FilterGraph::Sampling::mapped()};
-  BlendFrameOutput<Acc> mSums{this, BlendTag::kLumaSums, BlendTag::kChromaSums};
+  FilterGraph::InputPort<W> mWeightIn{this, kTagBlendWeights, FilterGraph::Sampling::mapped()};
+  BlendFrameOutput<Acc> mSums{this, kTagLumaSums, kTagChromaSums};
 
  private:
   void operator()(FilterGraph::Range x) override {
@@ -108,8 +108,8 @@ class BlendNormalize final : public Blend<W, Acc> {
   }
 
   const BlendGains mGains;
-  FilterGraph::InputPort<uint16_t> mWeightSumIn{this, BlendTag::kWeightSum, FilterGraph::Sampling::mapped()};
-  BlendFrameOutput<uint8_t> mFused{this, BlendTag::kFusedLuma, BlendTag::kFusedChroma};
+  FilterGraph::InputPort<uint16_t> mWeightSumIn{this, kTagBlendWeightSum, FilterGraph::Sampling::mapped()};
+  BlendFrameOutput<uint8_t> mFused{this, kTagFusedLuma, kTagFusedChroma};
 };
 
 // Divides complete sums by the weight sum and rounds down. The sums stay as they are.
@@ -127,9 +127,9 @@ class Normalize final : public WeightedNode {
     });
   }
 
-  FilterGraph::InputPort<uint16_t> mWeightSumIn{this, BlendTag::kWeightSum, FilterGraph::Sampling::mapped()};
-  BlendFrameOutput<Acc> mSums{this, BlendTag::kLumaSums, BlendTag::kChromaSums};
-  BlendFrameOutput<uint8_t> mFused{this, BlendTag::kFusedLuma, BlendTag::kFusedChroma};
+  FilterGraph::InputPort<uint16_t> mWeightSumIn{this, kTagBlendWeightSum, FilterGraph::Sampling::mapped()};
+  BlendFrameOutput<Acc> mSums{this, kTagLumaSums, kTagChromaSums};
+  BlendFrameOutput<uint8_t> mFused{this, kTagFusedLuma, kTagFusedChroma};
 };
 
 // Adds a map of weights to a 16-bit sum of the same size, which wraps.

@@ -1,26 +1,28 @@
 // The tags by which the blend nodes find their edges, and the blend graphs their planes.
 #pragma once
 
-namespace arx::BlendTag {
+namespace arx {
 
-// Inputs.
-inline constexpr int kLuma = 0;  // of the frame, 8 bits
-inline constexpr int kChroma = 2;
-inline constexpr int kWeights = 4;
+enum BlendTag : int {
+  // Inputs.
+  kTagBlendLuma = 0,  // of the frame, 8-bit
+  kTagBlendChroma = 2,
+  kTagBlendWeights = 4,
 
-// Outputs. The sums are read and updated in place.
-inline constexpr int kLumaSums = 0;
-inline constexpr int kChromaSums = 2;
-inline constexpr int kFusedLuma = 1;  // 8 bits
-inline constexpr int kFusedChroma = 3;
+  // Outputs. The sums are read and updated in place.
+  kTagLumaSums = 0,
+  kTagChromaSums = 2,
+  kTagFusedLuma = 1,  // 8-bit
+  kTagFusedChroma = 3,
 
-// 16 bits. An output of the graphs that add a frame, and an input of the one that only divides.
-inline constexpr int kWeightSum = 5;
+  // Unsigned 16-bit. An output of the graphs that add a frame, and an input of the one that only divides.
+  kTagBlendWeightSum = 5,
+};
 
-// The inputs of the multi-frame blend, 8 bits each. The reference's slot has no weights.
-inline constexpr int kMaxSlots = 100;
-constexpr int slotLuma(int slot) { return 100 + slot; }
-constexpr int slotChroma(int slot) { return 200 + slot; }
-constexpr int slotWeights(int slot) { return 300 + slot; }
+// The inputs of the multi-frame blend, all 8-bit. The reference's slot has no weights.
+inline constexpr int kMaxBlendSlots = 100;
+constexpr int slotLumaTag(int slot) { return kMaxBlendSlots + slot; }
+constexpr int slotChromaTag(int slot) { return 2 * kMaxBlendSlots + slot; }
+constexpr int slotWeightsTag(int slot) { return 3 * kMaxBlendSlots + slot; }
 
-}  // namespace arx::BlendTag
+}  // namespace arx

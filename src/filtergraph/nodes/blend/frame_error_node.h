@@ -18,14 +18,8 @@ namespace arx {
 
 inline constexpr uint16_t kMaxFrameError = 2047;  // 32 of them fit 16 bits
 
-namespace FrameErrorTag {
-
-inline constexpr int kLuma0 = 0;  // inputs, 8 bits
-inline constexpr int kChroma0 = 2;
-inline constexpr int kLuma1 = 1;
-inline constexpr int kChroma1 = 3;
-
-}  // namespace FrameErrorTag
+// The inputs, all 8-bit.
+enum FrameErrorTag : int { kTagLuma0 = 0, kTagLuma1 = 1, kTagChroma0 = 2, kTagChroma1 = 3 };
 
 // Each for the luma, then for the first and the second byte of a chroma pair. Negative values count as 0.
 struct FrameErrorParams {
@@ -72,10 +66,10 @@ class FrameError final : public FilterGraph::Node {
 
   const int mStep;  // luma pixels per map element, Q11
   const FrameErrorTerms mTerms;
-  Input mLuma0{this, FrameErrorTag::kLuma0, FilterGraph::Sampling::mapped()};
-  Input mChroma0{this, FrameErrorTag::kChroma0, FilterGraph::Sampling::mapped()};
-  Input mLuma1{this, FrameErrorTag::kLuma1, FilterGraph::Sampling::mapped()};
-  Input mChroma1{this, FrameErrorTag::kChroma1, FilterGraph::Sampling::mapped()};
+  Input mLuma0{this, kTagLuma0, FilterGraph::Sampling::mapped()};
+  Input mChroma0{this, kTagChroma0, FilterGraph::Sampling::mapped()};
+  Input mLuma1{this, kTagLuma1, FilterGraph::Sampling::mapped()};
+  Input mChroma1{this, kTagChroma1, FilterGraph::Sampling::mapped()};
   FilterGraph::OutputPort<uint16_t> mOut{this};
 };
 

@@ -30,20 +30,20 @@ struct Fusion {
 
   // The result goes over the frame.
   std::unique_ptr<Graph> withOutputs(std::unique_ptr<Graph> graph) const {
-    bindOutput(*graph, BlendTag::kLumaSums, sums.luma);
-    bindOutput(*graph, BlendTag::kChromaSums, sums.chroma);
-    bindOutput(*graph, BlendTag::kFusedLuma, frame.luma);
-    bindOutput(*graph, BlendTag::kFusedChroma, frame.chroma);
+    bindOutput(*graph, kTagLumaSums, sums.luma);
+    bindOutput(*graph, kTagChromaSums, sums.chroma);
+    bindOutput(*graph, kTagFusedLuma, frame.luma);
+    bindOutput(*graph, kTagFusedChroma, frame.chroma);
     return graph;
   }
 
   std::unique_ptr<Graph> blendGraph(BlendOptions options = {}) const {
     options.bilinear = bilinear;
     auto graph = withOutputs(BlendGenerator::create(desc, desc.chroma(), descOf(weights), kType, options));
-    bindInput(*graph, BlendTag::kLuma, frame.luma);
-    bindInput(*graph, BlendTag::kChroma, frame.chroma);
-    bindInput(*graph, BlendTag::kWeights, weights);
-    bindOutput(*graph, BlendTag::kWeightSum, weightSum);
+    bindInput(*graph, kTagBlendLuma, frame.luma);
+    bindInput(*graph, kTagBlendChroma, frame.chroma);
+    bindInput(*graph, kTagBlendWeights, weights);
+    bindOutput(*graph, kTagBlendWeightSum, weightSum);
     return graph;
   }
 
@@ -54,7 +54,7 @@ struct Fusion {
   Status normalize(const Tiling& tiling) const {
     auto graph = withOutputs(BlendGenerator::createNormalize(descOf(weightSum), desc, desc.chroma(),
                                                              sizeof(Acc) == 2 ? U8_U16 : U8_U32));
-    bindInput(*graph, BlendTag::kWeightSum, weightSum);
+    bindInput(*graph, kTagBlendWeightSum, weightSum);
     return runGraph(*graph, frame.size(), tiling);
   }
 
@@ -214,17 +214,17 @@ void expectSingleNodes(InOutType type) {
   const ImageDesc map = descOf(weights), chroma = ImageDesc::of(kSize).chroma();
 
   NodeRig rig(kSize);
-  rig.input(BlendTag::kLuma, frame.luma).input(BlendTag::kChroma, frame.chroma, chroma);
-  rig.input(BlendTag::kWeights, weights.view());
-  rig.output(BlendTag::kLumaSums, sums.luma.view()).output(BlendTag::kChromaSums, sums.chroma.view(), chroma);
+  rig.input(kTagBlendLuma, frame.luma).input(kTagBlendChroma, frame.chroma, chroma);
+  rig.input(kTagBlendWeights, weights.view());
+  rig.output(kTagLumaSums, sums.luma.view()).output(kTagChromaSums, sums.chroma.view(), chroma);
   for (const auto create : {BlendGenerator::createBlendInit, BlendGenerator::createBlend}) {
     ASSERT_OK(
         rig.run([&](Graph& graph, const ImageDesc& tile) { return graph.addNode(create(map, tile, type)); }));
   }
   EXPECT_TRUE(sameSums(sums, BlendSums<uint16_t>::flat(kSize, 800)));
 
-  rig.input(BlendTag::kWeightSum, weightSum.view());
-  rig.output(BlendTag::kFusedLuma, fused.luma).output(BlendTag::kFusedChroma, fused.chroma, chroma);
+  rig.input(kTagBlendWeightSum, weightSum.view());
+  rig.output(kTagFusedLuma, fused.luma).output(kTagFusedChroma, fused.chroma, chroma);
   ASSERT_OK(rig.run([&](Graph& graph, const ImageDesc& tile) {
     return graph.addNode(
         BlendGenerator::createBlendNormalize(map, tile, type, {.lumaOffset = 16, .chromaGain = 64}));
@@ -242,11 +242,11 @@ std::unique_ptr<Graph> multiBlendGraph(const BlendSlots& slots, BlendGains gains
                                        Plane<uint16_t> weightSum) {
   const ImageDesc luma = descOf(result.luma);
   auto graph = BlendGenerator::createBlendMulti(luma, luma.chroma(), descOf(weightSum), slots, gains);
-  bindInput(*graph, BlendTag::slotLuma(slots.refIndex), result.luma);
-  bindInput(*graph, BlendTag::slotChroma(slots.refIndex), result.chroma);
-  bindOutput(*graph, BlendTag::kFusedLuma, result.luma);
-  bindOutput(*graph, BlendTag::kFusedChroma, result.chroma);
-  bindOutput(*graph, BlendTag::kWeightSum, weightSum);
+  bindInput(*graph, slotLumaTag(slots.refIndex), result.luma);
+  bindInput(*graph, slotChromaTag(slots.refIndex), result.chroma);
+  bindOutput(*graph, kTagFusedLuma, result.luma);
+  bindOutput(*graph, kTagFusedChroma, result.chroma);
+  bindOutput(*graph, kTagBlendWeightSum, weightSum);
   return graph;
 }
 
@@ -287,9 +287,9 @@ TEST(BlendMulti, AgreesWithBlendingFrameByFrame) {
       auto weightSum = flatPlane<uint16_t>(half, 9999);
       const auto graph = multiBlendGraph(slots, burst.gains, fused, weightSum);
       for (size_t i = 0; i < others.size(); ++i) {
-        bindInput(*graph, BlendTag::slotLuma(others[i]), frames[i].luma);
-        bindInput(*graph, BlendTag::slotChroma(others[i]), frames[i].chroma);
-        bindInput(*graph, BlendTag::slotWeights(others[i]), weights[i]);
+        bindInput(*graph, slotLumaTag(others[i]), frames[i].luma);
+        bindInput(*graph, slotChromaTag(others[i]), frames[i].chroma);
+        bindInput(*graph, slotWeightsTag(others[i]), weights[i]);
       }
       ASSERT_OK(runGraph(*graph, size, tiling));
       EXPECT_TRUE(sameImage(fused, stepwise.frame)) << tiling;
@@ -308,9 +308,9 @@ TEST(BlendMulti, OneWeightServesEachBlockOfTwoByTwoPixels) {
     Nv21Buffer fused = flatImage(kSize, 100);
     auto weightSum = flatPlane<uint16_t>(kMapSize, 9999);
     const auto graph = multiBlendGraph({{1, 1}, 0, 4}, {}, fused, weightSum);
-    bindInput(*graph, BlendTag::slotLuma(1), other.luma);
-    bindInput(*graph, BlendTag::slotChroma(1), other.chroma);
-    bindInput(*graph, BlendTag::slotWeights(1), weights);
+    bindInput(*graph, slotLumaTag(1), other.luma);
+    bindInput(*graph, slotChromaTag(1), other.chroma);
+    bindInput(*graph, slotWeightsTag(1), weights);
     ASSERT_OK(runGraph(*graph, kSize, tiling));
     EXPECT_TRUE(samePlane(
         fused.luma, makePlane<uint8_t>(kSize, [&](int x, int y) { return weightAt(x, y) == 0 ? 100 : 150; })))

@@ -35,8 +35,8 @@ PlaneBuffer<uint16_t> measuredErrorMap(ConstNv21 a, ConstNv21 b, Size size, cons
                                        const Tiling& tiling = {}) {
   auto errors = flatPlane<uint16_t>(size, 9999);
   NodeRig rig(size);
-  rig.input(FrameErrorTag::kLuma0, a.luma).input(FrameErrorTag::kChroma0, a.chroma, descOf(a.chroma, 2));
-  rig.input(FrameErrorTag::kLuma1, b.luma).input(FrameErrorTag::kChroma1, b.chroma, descOf(b.chroma, 2));
+  rig.input(kTagLuma0, a.luma).input(kTagChroma0, a.chroma, descOf(a.chroma, 2));
+  rig.input(kTagLuma1, b.luma).input(kTagChroma1, b.chroma, descOf(b.chroma, 2));
   rig.output(0, errors.view());
   const auto addNode = [&](Graph& graph, const ImageDesc& tile) {
     return graph.addNode<FrameError>(tilePart(descOf(a.luma), tile), tile, params);
@@ -111,10 +111,10 @@ TEST(SmartFusionGraph, MatchesTheChainOfModels) {
     for (const Tiling& tiling : kTilings) {
       auto weights = flatPlane<uint16_t>(map, 9999);
       SmartFusionGraph graph(descOf(a.luma), descOf(a.chroma, 2), descOf(weights), params);
-      bindInput(graph, FrameErrorTag::kLuma0, a.luma);
-      bindInput(graph, FrameErrorTag::kChroma0, a.chroma);
-      bindInput(graph, FrameErrorTag::kLuma1, b.luma);
-      bindInput(graph, FrameErrorTag::kChroma1, b.chroma);
+      bindInput(graph, kTagLuma0, a.luma);
+      bindInput(graph, kTagChroma0, a.chroma);
+      bindInput(graph, kTagLuma1, b.luma);
+      bindInput(graph, kTagChroma1, b.chroma);
       bindOutput(graph, SmartFusionGraph::kWeightMap, weights);
       ASSERT_OK(runGraph(graph, size, tiling));
       EXPECT_TRUE(samePlane(weights, expected)) << tiling;
