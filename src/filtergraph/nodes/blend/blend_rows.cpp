@@ -5,10 +5,7 @@
 #include "image/fixed_point.h"
 #include "image/plane.h"
 #include "image/quotient.h"
-
-#if TARNIK_HAS_NEON
-#include "filtergraph/nodes/blend/blend_rows_neon.h"
-#endif
+#include "platform/cpu.h"
 
 namespace arx {
 namespace {
@@ -29,9 +26,7 @@ uint16_t getWeightSum(const uint16_t* weightSums, int x) {
 void applyGain(uint8_t* pixels, int16_t centre, int16_t gain, int16_t offset, int count) {
   if (gain == BlendGains::kUnity && offset == 0) return;
   int i = 0;
-#if TARNIK_HAS_NEON
-  i = neon::applyBlendGain(pixels, centre, gain, offset, count);
-#endif
+  if constexpr (kHasNeon) i = neon::applyBlendGain(pixels, centre, gain, offset, count);
   for (; i < count; ++i) {
     const auto gained =
         static_cast<int16_t>(roundShift((pixels[i] - centre) * gain, BlendGains::kBits) - offset);
@@ -44,36 +39,28 @@ void applyGain(uint8_t* pixels, int16_t centre, int16_t gain, int16_t offset, in
 template <typename Acc>
 void seedBlendRow(const uint8_t* pixels, uint16_t weight, Acc* __restrict sums, int count) {
   int i = 0;
-#if TARNIK_HAS_NEON
-  i = neon::seedBlendRow(pixels, weight, sums, count);
-#endif
+  if constexpr (kHasNeon) i = neon::seedBlendRow(pixels, weight, sums, count);
   for (; i < count; ++i) sums[i] = getResult<Acc>(pixels[i] * weight);
 }
 
 template <typename W, typename Acc>
 void addBlendRow(const uint8_t* pixels, const W* weights, Acc* __restrict sums, int count) {
   int i = 0;
-#if TARNIK_HAS_NEON
-  i = neon::addBlendRow(pixels, weights, sums, count);
-#endif
+  if constexpr (kHasNeon) i = neon::addBlendRow(pixels, weights, sums, count);
   for (; i < count; ++i) sums[i] += getResult<Acc>(pixels[i] * weights[i]);
 }
 
 template <typename W>
 void addWeightRow(const W* weights, uint16_t* __restrict weightSums, int count) {
   int i = 0;
-#if TARNIK_HAS_NEON
-  i = neon::addWeightRow(weights, weightSums, count);
-#endif
+  if constexpr (kHasNeon) i = neon::addWeightRow(weights, weightSums, count);
   for (; i < count; ++i) weightSums[i] += weights[i];
 }
 
 template <QuotientRounding kRounding, typename Acc>
 void divideBlendRow(const Acc* sums, const uint16_t* weightSums, uint8_t* __restrict out, int count) {
   int i = 0;
-#if TARNIK_HAS_NEON
-  i = neon::divideBlendRow<kRounding>(sums, weightSums, out, count);
-#endif
+  if constexpr (kHasNeon) i = neon::divideBlendRow<kRounding>(sums, weightSums, out, count);
   for (; i < count; ++i) {
     const uint16_t divisor = getWeightSum<Acc>(weightSums, i);
     // Every sum beyond the cap gives 255, and the cap leaves room for the rounding.
@@ -94,9 +81,7 @@ void applyChromaGain(uint8_t* pixels, BlendGains gains, int count) {
 template <int kStep, typename T>
 void repeatInPairs(const T* values, T* __restrict out, int pairs) {
   int k = 0;
-#if TARNIK_HAS_NEON
-  k = neon::repeatInPairs<kStep>(values, out, pairs);
-#endif
+  if constexpr (kHasNeon) k = neon::repeatInPairs<kStep>(values, out, pairs);
   for (; k < pairs; ++k) out[2 * k] = out[2 * k + 1] = values[kStep * k];
 }
 

@@ -51,4 +51,20 @@ void applyChromaGain(uint8_t* pixels, BlendGains gains, int count);
 template <int kStep, typename T>
 void repeatInPairs(const T* values, T* out, int pairs);
 
+// Each returns how many elements, or pairs, it has done.
+namespace neon {
+
+template <typename Acc>
+int seedBlendRow(const uint8_t* pixels, uint16_t weight, Acc* sums, int count);
+template <typename W, typename Acc>
+int addBlendRow(const uint8_t* pixels, const W* weights, Acc* sums, int count);
+template <typename W>
+int addWeightRow(const W* weights, uint16_t* weightSums, int count);
+template <QuotientRounding kRounding, typename Acc>
+int divideBlendRow(const Acc* sums, const uint16_t* weightSums, uint8_t* out, int count);
+int applyBlendGain(uint8_t* pixels, int16_t centre, int16_t gain, int16_t offset, int count);
+template <int kStep, typename T>
+int repeatInPairs(const T* values, T* out, int pairs);
+
+}  // namespace neon
 }  // namespace arx

@@ -5,30 +5,11 @@
 
 #include <cstdint>
 
+#include "filtergraph/nodes/groups_neon.h"
 #include "image/chroma_lut.h"
 #include "image/edge_gains_neon.h"
 
 namespace arx::FilterGraph::neon {
-
-using arx::neon::clampLanes;
-using arx::neon::gainsOf;
-using arx::neon::multiplyRounded;
-
-inline int16x8_t loadGroup(const int16_t* elements) { return vld1q_s16(elements); }
-inline int16x8_t loadGroup(const uint8_t* elements) {
-  return vreinterpretq_s16_u16(vmovl_u8(vld1_u8(elements)));
-}
-
-inline void storeGroup(int16_t* elements, int16x8_t group) { vst1q_s16(elements, group); }
-inline void storeGroup(uint8_t* elements, int16x8_t group) { vst1_u8(elements, vqmovun_s16(group)); }
-
-// out = formula(in...) on whole groups; bytes saturate. Returns how many elements that was.
-template <typename Formula, typename Out, typename... In>
-[[gnu::flatten]] int mapGroups(const Formula formula, int count, Out* out, const In*... in) {
-  int x = 0;
-  for (; x + 8 <= count; x += 8) storeGroup(out + x, formula(loadGroup(in + x)...));
-  return x;
-}
 
 inline int16x8_t meansOfThree(int16x8_t a, int16x8_t b, int16x8_t c) {
   const auto mean = [](int16x4_t first, int16x4_t second, int16x4_t third) {

@@ -1,5 +1,6 @@
 #include <arm_neon.h>
 
+#include "filtergraph/nodes/groups_neon.h"
 #include "filtergraph/nodes/motion/motion_map_rows.h"
 
 namespace arx::FilterGraph::neon {
@@ -39,10 +40,10 @@ int radialFalloffRow(RadialFalloff radial, int y, uint8_t* map, Range columns) {
 
   int x = columns.start;
   for (; x + 8 <= columns.end; x += 8) {
-    const uint16x8_t values = vmovl_u8(vld1_u8(map + x));
+    const uint16x8_t values = loadWords(map + x);
     const uint16x8_t loss =
         vcombine_u16(lossOf(vget_low_u16(values), x), lossOf(vget_high_u16(values), x + 4));
-    vst1_u8(map + x, vmovn_u16(vqsubq_u16(values, loss)));
+    storeWords(map + x, vqsubq_u16(values, loss));
   }
   return x;
 }

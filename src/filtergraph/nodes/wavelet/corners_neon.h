@@ -3,14 +3,17 @@
 
 #include <arm_neon.h>
 
+#include "filtergraph/nodes/groups_neon.h"
 #include "filtergraph/nodes/wavelet/corners.h"
 
 namespace arx::FilterGraph::neon {
 
-inline uint16x8_t loadTaps(const uint8_t* taps) { return vmovl_u8(vld1_u8(taps)); }
-inline uint16x8_t loadTaps(const int16_t* taps) { return vreinterpretq_u16_s16(vld1q_s16(taps)); }
-
 // The lanes are unsigned, so that their sums may wrap around.
+template <typename T>
+uint16x8_t loadTaps(const T* taps) {
+  return vreinterpretq_u16_s16(loadSignedWords(taps));
+}
+
 template <typename T>
 CornerValues<uint16x8_t> cornersAt(const Corners<T>& in, int x) {
   return {loadTaps(in.topLeft + x), loadTaps(in.topRight + x), loadTaps(in.bottomLeft + x),

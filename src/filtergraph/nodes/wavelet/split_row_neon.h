@@ -10,9 +10,6 @@
 namespace arx::FilterGraph {
 namespace neon {
 
-using arx::neon::NoiseCurveLanes;
-using arx::neon::SplitQ8Lanes;
-
 inline NoiseCurveLanes curvesAt(const thr& policy, int x) {
   return NoiseCurveLanes::of(vld1q_s16(policy.rows.thr + x), SplitQ8Lanes::of(vld1q_s16(policy.rows.slp + x)),
                              SplitQ8Lanes::of(vld1q_s16(policy.rows.sln + x)));
@@ -38,7 +35,7 @@ inline NoiseCurveLanes curvesAt(const thrENF& policy, int x) {
 
 // These stand beside the policies, where shrinkBands looks for them.
 inline int16x8_t shrink(const CurvePolicy auto& policy, int16x8_t band, int x) {
-  return vsubq_s16(band, arx::neon::noisePart(band, neon::curvesAt(policy, x)));
+  return vsubq_s16(band, neon::noisePart(band, neon::curvesAt(policy, x)));
 }
 
 inline int16x8_t shrink(hthr_noise policy, int16x8_t band, int) {
@@ -53,7 +50,7 @@ int splitRow(const Corners<T> in, const Policies policies, const WaveletBands<in
   for (; x + 8 <= columns.end; x += 8) {
     const auto [a, b, c, d] = cornersAt(in, x);
     const WaveletBands<int16x8_t> bands = shrinkBands(
-        policies, arx::neon::waveletBands(signedLanes(a), signedLanes(b), signedLanes(c), signedLanes(d)), x);
+        policies, neon::waveletBands(signedLanes(a), signedLanes(b), signedLanes(c), signedLanes(d)), x);
     vst1q_s16(out.lowPass + x, bands.lowPass);
     vst1q_s16(out.vertical + x, bands.vertical);
     vst1q_s16(out.horizontal + x, bands.horizontal);

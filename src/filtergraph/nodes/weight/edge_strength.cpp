@@ -11,7 +11,7 @@ namespace {
 void edgeStrengthRow(const uint8_t* above, const uint8_t* middle, const uint8_t* below,
                      uint16_t* __restrict out, int count) {
   int x = 0;
-  if constexpr (kHasNeon) x = arx::neon::edgeStrengthRow(above, middle, below, out, count);
+  if constexpr (kHasNeon) x = neon::edgeStrengthRow(above, middle, below, out, count);
   for (; x < count; ++x) {
     const int diagonals = absDifference(above[x], below[x + 2]) + absDifference(above[x + 2], below[x]);
     out[x] = static_cast<uint16_t>(absDifference(middle[x], middle[x + 2]) +

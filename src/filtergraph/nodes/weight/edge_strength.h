@@ -8,14 +8,6 @@
 #include "filtergraph/node.h"
 #include "image/plane.h"
 
-namespace arx::neon {
-
-// out[x] is centred on column x + 1 of the three rows. Returns the column it reached.
-int edgeStrengthRow(const uint8_t* above, const uint8_t* middle, const uint8_t* below, uint16_t* out,
-                    int count);
-
-}  // namespace arx::neon
-
 namespace arx::FilterGraph {
 
 inline constexpr int kMaxEdgeStrength = 3 * UINT8_MAX;
@@ -43,5 +35,13 @@ class ESF final : public Node {
   InputPort<uint8_t> mIn{this, kAnyTag, Sampling::mapped()};
   OutputPort<uint16_t> mOut{this};
 };
+
+namespace neon {
+
+// out[x] is centred on column x + 1 of the three rows. Returns the column it reached.
+int edgeStrengthRow(const uint8_t* above, const uint8_t* middle, const uint8_t* below, uint16_t* out,
+                    int count);
+
+}  // namespace neon
 
 }  // namespace arx::FilterGraph

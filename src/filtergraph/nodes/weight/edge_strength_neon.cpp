@@ -2,7 +2,7 @@
 
 #include "filtergraph/nodes/weight/edge_strength.h"
 
-namespace arx::neon {
+namespace arx::FilterGraph::neon {
 
 int edgeStrengthRow(const uint8_t* above, const uint8_t* middle, const uint8_t* below, uint16_t* out,
                     int count) {
@@ -16,4 +16,4 @@ int edgeStrengthRow(const uint8_t* above, const uint8_t* middle, const uint8_t* 
   return x;
 }
 
-}  // namespace arx::neon
+}  // namespace arx::FilterGraph::neon

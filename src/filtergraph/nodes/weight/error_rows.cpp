@@ -3,7 +3,7 @@
 #include "image/fixed_point.h"
 #include "platform/cpu.h"
 
-namespace arx {
+namespace arx::FilterGraph {
 namespace {
 
 template <typename T>
@@ -43,4 +43,4 @@ void chromaSquaresRow(const uint8_t* frame, const uint8_t* reference, int16_t* _
   }
 }
 
-}  // namespace arx
+}  // namespace arx::FilterGraph

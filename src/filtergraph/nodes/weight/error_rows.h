@@ -5,9 +5,32 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "filtergraph/nodes/weight/error_rows_neon.h"
+namespace arx::FilterGraph {
 
-namespace arx {
+// The two rows of a line of 2 x 2 blocks.
+template <typename T>
+struct BlockRows {
+  const T* upper;
+  const T* lower;
+};
+
+// The NEON forms of the row functions below. Each returns the column it reached.
+namespace neon {
+
+struct BlockErrorRows {
+  const int16_t* luma;
+  const int16_t* secondSquare;
+  const int16_t* firstSquare;
+  const uint16_t* denominator;
+};
+
+int blockMeanRow(BlockRows<int16_t> in, int16_t* out, int count);
+int blockMeanDifferenceRow(BlockRows<uint8_t> frame, BlockRows<uint8_t> reference, int16_t* out, int count);
+int chromaSquaresRow(const uint8_t* frame, const uint8_t* reference, int16_t* first, int16_t* second,
+                     int count);
+int blockErrorRow(BlockErrorRows in, int chromaShift, uint16_t limit, uint16_t* out, int count);
+
+}  // namespace neon
 
 struct LumaDifference {
   int16_t operator()(uint8_t frame, uint8_t reference) const {
@@ -67,4 +90,4 @@ struct ErrorWeight {
   int vectorForm(const uint16_t* error, uint8_t* out, int count) const;
 };
 
-}  // namespace arx
+}  // namespace arx::FilterGraph

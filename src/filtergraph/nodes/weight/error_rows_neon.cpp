@@ -3,7 +3,7 @@
 #include "filtergraph/nodes/weight/error_rows.h"
 #include "image/fixed_point.h"
 
-namespace arx {
+namespace arx::FilterGraph {
 namespace neon {
 namespace {
 
@@ -106,4 +106,4 @@ int ErrorWeight::vectorForm(const uint16_t* error, uint8_t* out, int count) cons
   return x;
 }
 
-}  // namespace arx
+}  // namespace arx::FilterGraph

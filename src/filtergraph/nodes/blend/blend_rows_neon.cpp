@@ -1,6 +1,3 @@
-// The NEON forms of blend_rows.h. Each returns how many elements, or pairs, it has done. For ARM only.
-#pragma once
-
 #include <arm_neon.h>
 
 #include <cstdint>
@@ -10,8 +7,9 @@
 #include "image/word_lanes_neon.h"
 
 namespace arx::neon {
+namespace {
 
-inline WideLanes blendProducts(const uint8_t* pixels, uint16x8_t weights) {
+WideLanes blendProducts(const uint8_t* pixels, uint16x8_t weights) {
   const uint16x8_t wide = loadWords(pixels);
   return {vmull_u16(vget_low_u16(wide), vget_low_u16(weights)),
           vmull_u16(vget_high_u16(wide), vget_high_u16(weights))};
@@ -40,6 +38,8 @@ template <typename Acc>
 auto blendAddends(const uint8_t* pixels, const uint16_t* weights) {
   return blendAddends<Acc>(pixels, vld1q_u16(weights));
 }
+
+}  // namespace
 
 template <typename Acc>
 int seedBlendRow(const uint8_t* pixels, uint16_t weight, Acc* sums, int count) {
@@ -99,14 +99,14 @@ int divideBlendRow(const Acc* sums, const uint16_t* weightSums, uint8_t* out, in
   return i;
 }
 
-inline int applyBlendGain(uint8_t* pixels, int16_t centre, int16_t gain, int16_t offset, int count) {
+int applyBlendGain(uint8_t* pixels, int16_t centre, int16_t gain, int16_t offset, int count) {
   const int16x8_t centres = vdupq_n_s16(centre), offsets = vdupq_n_s16(offset);
   const auto gained = [gain](int16x4_t values) {
     return vrshrn_n_s32(vmull_n_s16(values, gain), BlendGains::kBits);
   };
   int i = 0;
   for (; i + 8 <= count; i += 8) {
-    const int16x8_t values = vsubq_s16(vreinterpretq_s16_u16(loadWords(pixels + i)), centres);
+    const int16x8_t values = vsubq_s16(loadSignedWords(pixels + i), centres);
     const int16x8_t scaled = vcombine_s16(gained(vget_low_s16(values)), gained(vget_high_s16(values)));
     // Unsigned, because the difference may wrap.
     const uint16x8_t lowered = vsubq_u16(vreinterpretq_u16_s16(scaled), vreinterpretq_u16_s16(offsets));
@@ -129,5 +129,21 @@ int repeatInPairs(const T* values, T* out, int pairs) {
   }
   return k;
 }
+
+template int seedBlendRow(const uint8_t*, uint16_t, uint16_t*, int);
+template int seedBlendRow(const uint8_t*, uint16_t, uint32_t*, int);
+template int addBlendRow(const uint8_t*, const uint8_t*, uint16_t*, int);
+template int addBlendRow(const uint8_t*, const uint8_t*, uint32_t*, int);
+template int addBlendRow(const uint8_t*, const uint16_t*, uint16_t*, int);
+template int addWeightRow(const uint8_t*, uint16_t*, int);
+template int addWeightRow(const uint16_t*, uint16_t*, int);
+template int divideBlendRow<QuotientRounding::kDown>(const uint16_t*, const uint16_t*, uint8_t*, int);
+template int divideBlendRow<QuotientRounding::kDown>(const uint32_t*, const uint16_t*, uint8_t*, int);
+template int divideBlendRow<QuotientRounding::kNearest>(const uint16_t*, const uint16_t*, uint8_t*, int);
+template int divideBlendRow<QuotientRounding::kNearest>(const uint32_t*, const uint16_t*, uint8_t*, int);
+template int repeatInPairs<1>(const uint8_t*, uint8_t*, int);
+template int repeatInPairs<2>(const uint8_t*, uint8_t*, int);
+template int repeatInPairs<1>(const uint16_t*, uint16_t*, int);
+template int repeatInPairs<2>(const uint16_t*, uint16_t*, int);
 
 }  // namespace arx::neon
