@@ -10,6 +10,7 @@ namespace arx {
 namespace {
 
 constexpr float kMinGridScale = 32.0f / 63;  // below it, the warp's step no longer comes out exact
+constexpr Size kGridStep{8, 4};              // the sides are multiples of these
 constexpr int kMaxGridSide = 16384;          // keeps the accumulators' size within 32 bits
 
 }  // namespace
@@ -24,8 +25,8 @@ FusionGrid planFusionGrid(const arx_vexa_buffer_t& frame, float interScale) {
   const auto inFrame = [scale](int length, int limit) {
     return std::min(evenCeil(static_cast<int>(static_cast<float>(length) / scale)), limit);
   };
-  const Size size{roundDownTo(onGrid(frame.crop_left, frame.crop_width), 8),
-                  roundDownTo(onGrid(frame.crop_top, frame.crop_height), 4)};
+  const Size size{roundDownTo(onGrid(frame.crop_left, frame.crop_width), kGridStep.width),
+                  roundDownTo(onGrid(frame.crop_top, frame.crop_height), kGridStep.height)};
   return {scale,
           size,
           {evenFloor(frame.crop_left), evenFloor(frame.crop_top), inFrame(size.width, frame.width),

@@ -42,12 +42,24 @@ constexpr Range clampedTo(Range range, Range bounds) {
           std::clamp(range.end, bounds.start + 1, bounds.end)};
 }
 
+// Calls compute(part) for whole blocks of `columns`. The last overlaps the one before, which is much quicker
+// than single columns. Unless a column `mayRepeat`, and for less than a block, the one part is all of them.
+template <int kBlock>
+[[gnu::always_inline]] inline void inWholeBlocks(Range columns, bool mayRepeat, const auto& compute) {
+  const int rest = mayRepeat && columns.size() >= kBlock ? columns.size() % kBlock : 0;
+  compute(Range{columns.start, columns.end - rest});
+  if (rest > 0) compute(Range{columns.end - kBlock, columns.end});
+}
+
 // How many elements and lines a node reads around each output element.
 struct FilterDesc {
   int left = 0;
   int right = 0;
   int top = 0;
   int bottom = 0;
+
+  // From `before` elements left of and above the output element to `after` right of and below it.
+  static constexpr FilterDesc square(int before, int after) { return {before, after, before, after}; }
 
   friend constexpr bool operator==(FilterDesc, FilterDesc) = default;
 };
@@ -91,6 +103,11 @@ struct ImageDesc {
 
   friend constexpr bool operator==(const ImageDesc&, const ImageDesc&) = default;
 };
+
+// Whether the two lie alike in their buffers, whatever the buffers' own sizes.
+constexpr bool sameGeometry(const ImageDesc& a, const ImageDesc& b) {
+  return a.input == b.input && a.calc == b.calc && a.scale == b.scale;
+}
 
 // The share of `desc` that falls to one tile. `tiled` is the plane that was cut, with the tile as its `calc`.
 // The result's `input` is the area that `desc` computes, and its `calc` is the tile scaled into that area.

@@ -16,12 +16,12 @@ int pumpPeriod(const IEdge& root, const IEdge& largest) {
 }  // namespace
 
 void IEdge::process(const std::vector<IEdge*>& roots) {
-  struct Cadence {
+  struct PumpedRoot {
     IEdge* root;
     int period;
     int next = 0;
   };
-  std::vector<Cadence> active;
+  std::vector<PumpedRoot> active;
   active.reserve(roots.size());
   for (IEdge* root : roots) active.push_back({root, pumpPeriod(*root, *roots.back())});
 

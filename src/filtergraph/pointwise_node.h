@@ -15,7 +15,9 @@ namespace arx::FilterGraph {
 // knows that no store changes it.
 template <typename Formula, typename Out, typename... In>
 void mapRow(const Formula formula, Range columns, Out* out, const In*... in) {
-  const auto map = [&](int x, int end) {
+  const auto map = [&](Range part) {
+    int x = part.start;
+    const int end = part.end;
     if constexpr (kHasNeon && requires { formula.vectorForm(in..., out, x); }) {
       x += formula.vectorForm((in + x)..., out + x, end - x);
     }
@@ -23,12 +25,9 @@ void mapRow(const Formula formula, Range columns, Out* out, const In*... in) {
     for (; x < end; ++x) out[x] = formula(in[x]...);
   };
 
-  // A row ends with a whole block that overlaps the one before, which is quicker than single columns.
   constexpr int kBlock = kHasNeon ? 16 : 64 / std::min({sizeof(Out), sizeof(In)...});
   const bool inPlace = ((static_cast<const void*>(in) == out) || ...);
-  const int rest = inPlace || columns.size() < kBlock ? 0 : columns.size() % kBlock;
-  map(columns.start, columns.end - rest);
-  if (rest > 0) map(columns.end - kBlock, columns.end);
+  inWholeBlocks<kBlock>(columns, !inPlace, map);
 }
 
 // `Formula` is a small copyable record of parameters, and its call operator gives the ports their types:

@@ -11,12 +11,18 @@ namespace {
 
 constexpr int kFaceRange = 1000;  // face edges run from minus to plus this
 
+// A copy's side is a tenth more than the zoom window's, plus a margin, in whole steps.
+constexpr int kCopyPercent = 110;
+constexpr int kCopyMargin = 30;
+constexpr int kCopyStep = 16;
+
 int zoomedSide(int sensorSide, float zoom, int limit) {
   return std::min(truncateSaturated(static_cast<float>(sensorSide) / zoom + 1.0f), limit);
 }
 
 int copySide(int frameSide, int cropSide) {
-  const int64_t withMargin = roundDownTo(int64_t{cropSide} * 110 / 100 + 30, 16);
+  const int64_t withMargin = roundDownTo(int64_t{cropSide} * kCopyPercent / 100 + kCopyMargin, kCopyStep);
+  // It is never smaller than the window of zoom 4 and a fifth more.
   const int64_t least = evenCeil(static_cast<int>(frameSide * 1.2 * 0.25 + 0.5));
   return static_cast<int>(std::min<int64_t>(std::max(withMargin, least), evenFloor(frameSide)));
 }

@@ -71,7 +71,7 @@ struct CoarseFrame : FusedFrame {
       if (mapStep != 0) {
         if (adaptation(mapStep).weightSumAt(x, y) < 512) gain >>= 1;
         const int v = chroma.clampedAt(x & ~1, y / 2), u = chroma.clampedAt(x | 1, y / 2);
-        gain = sharpen_model::rounded(gain * coarse[v / 8 * 32 + u / 8], 8);
+        gain = rounded(gain * coarse[v / 8 * 32 + u / 8], 8);
       }
       return sharpen_model::moved(value, detail, gain);
     });
@@ -215,7 +215,7 @@ TEST(GenericMask, NonSeparableEqualsTheModel) {
             sum += kernel.at(i, j) *
                    f.luma.clampedAt(x - (kernel.width - 1) / 2 + i, y - (kernel.height - 1) / 2 + j);
         }
-        return sharpen_model::rounded(sum, 9);
+        return rounded(sum, 9);
       };
       for (const Tuning& t : kGenericTunings) {
         SCOPED_TRACE(testing::Message() << kernel.size() << ", level " << t.strength.level);

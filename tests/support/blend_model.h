@@ -12,8 +12,8 @@ namespace arx::test {
 // The element of a map of any size that serves element (x, y) of a frame's luma or chroma plane.
 template <typename T>
 int modelMapValue(Plane<T> map, Size frame, bool chroma, int x, int y) {
-  if (chroma) x &= ~1, y *= 2;
-  return map.at(x * map.width / frame.width, y * map.height / frame.height);
+  const Point pixel = chroma ? Point{x & ~1, 2 * y} : Point{x, y};
+  return map.at(pixel.x * map.width / frame.width, pixel.y * map.height / frame.height);
 }
 
 template <typename Acc>

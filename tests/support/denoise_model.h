@@ -13,6 +13,7 @@
 #include "filtergraph/graphs/noise_map.h"
 #include "filtergraph/graphs/wavelet_denoiser.h"
 #include "support/bilinear_model.h"
+#include "support/model_arithmetic.h"
 #include "support/planes.h"
 #include "support/wavelet_model.h"
 
@@ -49,10 +50,6 @@ struct ModelBands {
   int vert(ModelCorners corners, int x, int y) const { return corners(lh, x, y, 1, -1); }
   int diag(ModelCorners corners, int x, int y) const { return corners(hh, x, y, -1, -1); }
 };
-
-inline ModelPlane modelWidened(ConstPlane<uint8_t> luma) {
-  return makePlane<int16_t>(luma.size(), [&](int x, int y) { return luma.at(x, y); });
-}
 
 // One level. shrink(band, value, x, y) is asked for the bands LL, HL, LH and HH as 0 to 3.
 template <typename Shrink>
@@ -206,10 +203,7 @@ inline PlaneBuffer<uint8_t> modelMotionMap(ConstPlane<uint16_t> weightSum, Size 
   const int falloff = params.radial && centreY > 0 ? 65536 / centreY / 4 : 0;
 
   return makePlane(mapSize, [&](int x, int y) {
-    const auto cell = [&](int channel) {
-      return std::min((params.chroma.at(2 * x + channel, y) + 2) >> 2, 63);
-    };
-    const int hue = (*params.hueTable)[cell(0) * 64 + cell(1)];
+    const int hue = modelChromaEntry(*params.hueTable, params.chroma, {2 * x, 2 * y});
     const int64_t rise = weightSum.at(step * x, step * y) - params.refWeight;
     const int64_t term = std::clamp<int64_t>((rise * scale) >> 16, 0, params.sevenBit ? 127 : 255);
     const int64_t value = std::min<int64_t>((term * hue + 64) >> 7, 255);

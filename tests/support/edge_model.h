@@ -10,13 +10,13 @@
 
 #include "filtergraph/graphs/ms_noise_edge_graph.h"
 #include "support/denoise_model.h"
+#include "support/model_arithmetic.h"
 
 namespace arx::test::edge_model {
 
 using Signal = Plane<int16_t>;
 using Settings = FilterGraph::MSNoiseEdgeGraph;  // only its public members are read
 
-inline int rounded(int value, int bits) { return (value + ((1 << bits) >> 1)) >> bits; }
 inline int ramp(int value, int threshold, int slope) {
   return static_cast<int>(std::clamp<int64_t>(int64_t{value - threshold} * slope, 0, 256));
 }
@@ -97,8 +97,7 @@ inline ModelPlane merged(Signal m, Signal s) {
 
 inline ModelPlane hueReduced(Signal edge, ConstPlane<uint8_t> chroma, const ChromaLUT& table) {
   return makePlane<int16_t>(edge.size(), [&](int x, int y) {
-    const auto cell = [&](int column) { return std::min((chroma.clampedAt(column, y / 2) + 2) / 4, 63); };
-    return rounded(edge.at(x, y) * std::min<int>(table[cell(x & ~1) * 64 + cell(x | 1)], 128), 7);
+    return rounded(edge.at(x, y) * std::min(modelChromaEntry(table, chroma, {x, y}), 128), 7);
   });
 }
 

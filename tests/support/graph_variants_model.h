@@ -48,8 +48,8 @@ inline PlaneBuffer<uint8_t> liteVariant(ConstNv21 image, ConstPlane<uint8_t> dit
   const PlaneBuffer<uint8_t> sharp =
       enhanced(denoised.luma, hueReduced(edge, image.chroma, *settings.mHueTable), dither);
 
-  const int gain = settings.mDitherParams.noiseGain,
-            limit = std::max<int>(settings.mDitherParams.noiseLimit, 0);
+  const int gain = settings.mDitherParams.noiseGain;
+  const int limit = std::max<int>(settings.mDitherParams.noiseLimit, 0);
   return makePlane(image.size(), [&](int x, int y) {
     const int noise = rounded((image.luma.at(x, y) - denoised.luma.at(x, y)) * gain, 12);
     return std::clamp(sharp.at(x, y) + std::clamp(noise, -limit, limit), 0, 255);

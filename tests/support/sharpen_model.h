@@ -8,6 +8,7 @@
 #include <span>
 
 #include "image/chroma_lut.h"
+#include "support/model_arithmetic.h"
 #include "support/planes.h"
 #include "tuning/parameters.h"
 
@@ -15,7 +16,6 @@ namespace arx::test::sharpen_model {
 
 using Wide = int64_t;
 
-inline Wide rounded(Wide value, int bits) { return (value + ((Wide{1} << bits) >> 1)) >> bits; }
 inline Wide limited(Wide value, Wide low, Wide high) { return std::min(std::max(value, low), high); }
 
 // A separable filter at one position of the endless plane at(x, y).
@@ -42,10 +42,7 @@ struct Adaptation {
   int weightSumAt(int x, int y) const {
     return weightSum.clampedAt((x * mapStep + 16) >> 5, (y * mapStep + 16) >> 5);
   }
-  int chromaGainAt(int x, int y, int bias) const {
-    const auto cell = [&](int column) { return std::min((chroma.clampedAt(column, y / 2) + bias) / 4, 63); };
-    return table[cell(x & ~1) * 64 + cell(x | 1)];
-  }
+  int chromaGainAt(int x, int y, int bias) const { return modelChromaEntry(table, chroma, {x, y}, bias); }
 };
 
 inline Wide kneeGain(Wide detail, Wide coring, Wide level) {

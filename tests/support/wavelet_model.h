@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "noise/wavelet/wavelet_filter.h"
+#include "support/model_arithmetic.h"
 #include "support/planes.h"
 
 namespace arx::test {
@@ -22,7 +23,7 @@ inline int modelNoisePart(int detail, int threshold, int rise, int fall) {
 inline PlaneBuffer<uint8_t> modelWaveletFilter(ConstPlane<uint8_t> source,
                                                const WaveletFilterParams& params) {
   const Size size = source.size();
-  auto input = makePlane<int16_t>(size, [&](int x, int y) { return source.at(x, y); });
+  auto input = modelWidened(source);
   auto residual = makePlane<int16_t>(size, [&](int x, int y) { return 16 * source.at(x, y); });
 
   for (int level = 0; level < params.levels; ++level) {

@@ -21,6 +21,10 @@ namespace {
 
 constexpr int kPreProcessThreads = 2;
 
+// The filter window's sides against the zoom window's, and what they are rounded up to.
+constexpr int kFilterWindowPercent = 110;
+constexpr int kFilterWindowStep = 8;
+
 // At high zoom the filter window leaves only a pixel or two around the zoom window, while a frame may be
 // fused from up to 50 pixels away. What the warp finds out there must be picture, if unfiltered.
 constexpr int kUnfilteredRim = 64;
@@ -193,9 +197,11 @@ class PreProcessor {
 }  // namespace
 
 Rect filterWindowOf(const arx_vexa_buffer_t& frame) {
-  const auto lengthOf = [](int crop, int limit) { return std::min(roundUpTo(crop * 110 / 100, 8), limit); };
-  const int width = lengthOf(frame.crop_width, frame.width),
-            height = lengthOf(frame.crop_height, frame.height);
+  const auto lengthOf = [](int crop, int limit) {
+    return std::min(roundUpTo(crop * kFilterWindowPercent / 100, kFilterWindowStep), limit);
+  };
+  const int width = lengthOf(frame.crop_width, frame.width);
+  const int height = lengthOf(frame.crop_height, frame.height);
   return {evenFloor(std::clamp(frame.crop_left - (width - frame.crop_width) / 2, 0, frame.width - width)),
           evenFloor(std::clamp(frame.crop_top - (height - frame.crop_height) / 2, 0, frame.height - height)),
           width, height};

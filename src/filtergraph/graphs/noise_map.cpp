@@ -12,9 +12,9 @@ void NoiseMap::define(Rect tile) {
   const ImageDesc map = outDesc.withCalc(tile);
   const ImageDesc luma = tilePart(inDesc, map);
 
-  Node* split0 = addNode<DecomposeNoMotion<uint8_t>>("DecomposeL0", luma, FilterDesc{0, 1, 0, 1},
+  Node* split0 = addNode<DecomposeNoMotion<uint8_t>>("DecomposeL0", luma, FilterDesc::square(0, 1),
                                                      mParams.noiseThreshold[0]);
-  Node* split1 = addNode<DecomposeNoMotion<int16_t>>("DecomposeL1_LL", luma, FilterDesc{1, 1, 1, 1},
+  Node* split1 = addNode<DecomposeNoMotion<int16_t>>("DecomposeL1_LL", luma, FilterDesc::square(1, 1),
                                                      mParams.noiseThreshold[1]);
   Node* detailS = addNode<ReconstructL1_LL<2, 2, 1, 0>>("ReconstructL0", luma);
   Node* detailM = addDetailPathM(*this, luma, split1, DetailRange::kNatural);
@@ -27,7 +27,7 @@ void NoiseMap::define(Rect tile) {
   addEdge<int16_t>(luma, kTagDetailS, detailS, last);
   addEdge<int16_t>(luma, kTagDetailM, detailM, last);
 
-  if (luma.input != map.input || luma.calc != map.calc || luma.scale != map.scale) {
+  if (!sameGeometry(luma, map)) {
     Node* resize = addNode(Bilinear::create("Bilinear", luma, map, 1, U8_U8));
     addEdge<uint8_t>(luma, kTagNoiseMap, last, resize);
     last = resize;

@@ -12,14 +12,18 @@ namespace arx::FilterGraph {
 namespace {
 
 constexpr int kPairOfLevel0 = 2, kPairOfLevel1 = 0, kPairOfLevel2 = 1;
+// Of the sub-bands, where the details of level 0 are split again.
+constexpr int kPairOfLow = 2, kPairAcross = 3, kPairAlong = 4, kPairOfDiagonal = 5;
 
 // Up to a rise of 2, the part taken from a detail is at most twice the detail; up to a fall of 4, the falling
 // line stays within 16 bits. No shrunk detail then outgrows the original by more than a rounding.
 DetailRange detailRangeOf(const ShrinkPairs& pairs) {
+  constexpr int kSteepestRise = 2 << 8, kSteepestFall = 4 << 8;  // Q8
   const auto within = [](MotionPair pair, int most) {
     return std::min(pair.lo, pair.hi) >= 0 && std::max(pair.lo, pair.hi) <= most;
   };
-  const bool natural = within(pairs.thr, INT16_MAX) && within(pairs.slp, 512) && within(pairs.sln, 1024);
+  const bool natural =
+      within(pairs.thr, INT16_MAX) && within(pairs.slp, kSteepestRise) && within(pairs.sln, kSteepestFall);
   return natural ? DetailRange::kNatural : DetailRange::kAny;
 }
 
@@ -58,8 +62,8 @@ struct DenoiserWiring {
       low = addLevel2(low);
       edges.detailL = join(kTagDetailL, low, output);
     } else {
-      if (levels == 2) low = addMean("ReconstructLPF2", low, {1, 1, 1, 1});
-      low = addMean("ReconstructLPF1", low, {1, 0, 1, 0});
+      if (levels == 2) low = addMean("ReconstructLPF2", low, FilterDesc::square(1, 1));
+      low = addMean("ReconstructLPF1", low, FilterDesc::square(1, 0));
     }
     edges.lowPass = join(kTagLowPass, low, output);
     return edges;
@@ -103,7 +107,7 @@ void addDetailBands(Graph& graph, const ImageDesc& tile, Node* split, Node* rebu
 
 Node* addDetailPathM(Graph& graph, const ImageDesc& tile, Node* split, DetailRange range) {
   Node* rebuild = graph.addNode<ReconstructL1_LL<2, 2, 1, 1>>("ReconstructL1_LL", tile, range);
-  Node* mean = graph.addNode<ReconstructLPF>("ReconstructL1M", tile, FilterDesc{1, 0, 1, 0});
+  Node* mean = graph.addNode<ReconstructLPF>("ReconstructL1M", tile, FilterDesc::square(1, 0));
   addDetailBands(graph, tile, split, rebuild);
   graph.addEdge<int16_t>(tile, kTagDetailM, rebuild, mean);
   return mean;
@@ -126,8 +130,8 @@ WaveletDenoiserEdges addEnfWaveletDenoiser(Graph& graph, const ImageDesc& tile, 
   Node* detailS = graph.addNode<ReconstructL1S>("ReconstructL1S", tile);
   wiring.join(kTagBandHH, split, nullptr);
 
-  ShrinkParam *low = wiring.addParam(2), *across = wiring.addParam(3);
-  ShrinkParam *along = wiring.addParam(4), *diagonal = wiring.addParam(5);
+  ShrinkParam *low = wiring.addParam(kPairOfLow), *across = wiring.addParam(kPairAcross);
+  ShrinkParam *along = wiring.addParam(kPairAlong), *diagonal = wiring.addParam(kPairOfDiagonal);
   const auto refine = [&](const std::string& band, int tag, int rebuiltTag, const BandParams& params) {
     Node* again =
         graph.addNode<Decompose<thrENF, thrENF, int16_t, 1, 1>>("DecomposeL1_" + band, tile, params);

@@ -94,7 +94,7 @@ class FirNode final : public Node {
   static constexpr bool kVertical = kAxis == FirAxis::kVertical;
   static constexpr int kReach = Filter::kTaps / 2;
   static constexpr FilterDesc kSupport =
-      kVertical ? FilterDesc{0, 0, kReach, kReach} : FilterDesc{kReach, kReach, 0, 0};
+      kVertical ? FilterDesc{.top = kReach, .bottom = kReach} : FilterDesc{.left = kReach, .right = kReach};
 
   void operator()(Range x) override { filterRow(x, std::make_integer_sequence<int, Filter::kTaps>()); }
 

@@ -26,7 +26,7 @@ struct AdaptedGainMean {
 class GainSmoothVert5ToHaloAdapt final : public Node {
  public:
   GainSmoothVert5ToHaloAdapt(std::string name, const ImageDesc& desc)
-      : Node(std::move(name), desc, {0, 0, 2, 2}) {}
+      : Node(std::move(name), desc, {.top = 2, .bottom = 2}) {}
 
  private:
   void operator()(Range x) override;
@@ -51,7 +51,7 @@ template <int kShift>
 class GainSmoothVert3ToEdgeGain final : public TotalGainReader {
  public:
   GainSmoothVert3ToEdgeGain(std::string name, const ImageDesc& desc, MotionPair pair)
-      : TotalGainReader(std::move(name), desc, {0, 0, 1, 1}, pair) {}
+      : TotalGainReader(std::move(name), desc, {.top = 1, .bottom = 1}, pair) {}
 
  private:
   void operator()(Range x) override {

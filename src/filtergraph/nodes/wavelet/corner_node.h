@@ -28,11 +28,8 @@ class CornerNode : public Node {
   // The most columns that one step of a vectorised kernel takes.
   static constexpr int kBlock = kHasNeon ? 8 : 64;
 
-  // A line ends with a whole block that overlaps the one before: that is much quicker than single columns.
   void operator()(Range x) final {
-    const int rest = x.size() > kBlock ? x.size() % kBlock : 0;
-    compute({x.start, x.end - rest});
-    if (rest > 0) compute({x.end - kBlock, x.end});
+    inWholeBlocks<kBlock>(x, /*mayRepeat=*/true, [this](Range part) { compute(part); });
   }
 };
 

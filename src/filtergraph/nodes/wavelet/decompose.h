@@ -65,7 +65,7 @@ using BandParams = WaveletBands<ShrinkParam*>;
 // attaches itself to the parameter nodes that it is given.
 template <typename Low, typename Detail, typename T, int kBefore, int kAfter>
 class Decompose final : public SplitNode<T> {
-  static constexpr FilterDesc kSupport{kBefore, kAfter, kBefore, kAfter};
+  static constexpr FilterDesc kSupport = FilterDesc::square(kBefore, kAfter);
   static constexpr bool kShrinksLow = CurvePolicy<Low>, kShrinksDetails = CurvePolicy<Detail>;
 
  public:

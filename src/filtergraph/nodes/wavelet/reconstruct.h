@@ -31,7 +31,7 @@ class DetailBandsNode : public CornerNode {
 class ReconstructL1 final : public DetailBandsNode {
  public:
   ReconstructL1(std::string name, const ImageDesc& desc)
-      : DetailBandsNode(std::move(name), desc, {1, 1, 1, 1}) {}
+      : DetailBandsNode(std::move(name), desc, FilterDesc::square(1, 1)) {}
 
  private:
   void compute(Range x) override;
@@ -49,7 +49,7 @@ template <int kAddend, int kShift, int kBefore, int kAfter>
 class ReconstructL1_LL final : public DetailBandsNode {
  public:
   ReconstructL1_LL(std::string name, const ImageDesc& desc, DetailRange range = DetailRange::kNatural)
-      : DetailBandsNode(std::move(name), desc, {kBefore, kAfter, kBefore, kAfter}), mRange(range) {}
+      : DetailBandsNode(std::move(name), desc, FilterDesc::square(kBefore, kAfter)), mRange(range) {}
 
  private:
   void compute(Range x) override { detailRow<kAddend, kShift>(details(), mRange, mOut.line(), x); }
@@ -62,7 +62,7 @@ class ReconstructL1_LL final : public DetailBandsNode {
 class ReconstructL2 final : public DetailBandsNode {
  public:
   ReconstructL2(std::string name, const ImageDesc& desc, DetailRange range = DetailRange::kNatural)
-      : DetailBandsNode(std::move(name), desc, {2, 2, 2, 2}), mRange(range) {}
+      : DetailBandsNode(std::move(name), desc, FilterDesc::square(2, 2)), mRange(range) {}
 
  private:
   void compute(Range x) override;
@@ -78,7 +78,7 @@ template <int kAddend, int kShift, int kBefore, int kAfter>
 class ReconstructL final : public CornerNode {
  public:
   ReconstructL(std::string name, const ImageDesc& desc)
-      : CornerNode(std::move(name), desc, {kBefore, kAfter, kBefore, kAfter}) {}
+      : CornerNode(std::move(name), desc, FilterDesc::square(kBefore, kAfter)) {}
 
  private:
   void compute(Range x) override {
@@ -112,7 +112,8 @@ class ReconstructLPF final : public CornerNode {
 // The S plane from the HL and LH bands of level 0 as ReconstructL1 gives them back.
 class ReconstructL1S final : public CornerNode {
  public:
-  ReconstructL1S(std::string name, const ImageDesc& desc) : CornerNode(std::move(name), desc, {1, 0, 1, 0}) {}
+  ReconstructL1S(std::string name, const ImageDesc& desc)
+      : CornerNode(std::move(name), desc, FilterDesc::square(1, 0)) {}
 
  private:
   void compute(Range x) override;
@@ -132,7 +133,8 @@ using ReconstructDownshift = PointwiseNode<DownshiftFormula>;
 // The last ReconstructLPF of the M plane and its ReconstructDownshift, with the outputs of both.
 class EdgeM final : public CornerNode {
  public:
-  EdgeM(std::string name, const ImageDesc& desc) : CornerNode(std::move(name), desc, {1, 0, 1, 0}) {}
+  EdgeM(std::string name, const ImageDesc& desc)
+      : CornerNode(std::move(name), desc, FilterDesc::square(1, 0)) {}
 
  private:
   void compute(Range x) override { meanAndEdgeRow(corners(mIn), mOutLPF.line(), mOutEdgeM.line(), x); }

@@ -29,7 +29,7 @@ void ESF_process(ConstPlane<uint8_t> source, Plane<uint16_t> destination) {
 }
 
 ESF::ESF(std::string name, const ImageDesc& in, const ImageDesc& out)
-    : Node(std::move(name), in, {1, 1, 1, 1}, out),
+    : Node(std::move(name), in, FilterDesc::square(1, 1), out),
       mOffset{in.calcRect().left - out.calcRect().left, in.calcRect().top - out.calcRect().top} {}
 
 Range ESF::getInputLine(const IInputPort&, int y) const {
