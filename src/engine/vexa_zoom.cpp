@@ -90,7 +90,7 @@ void ARXVexaZoom::stopThreads() {
     mHandler.requestExit();
   }
   VEXA_LOG(kInfo, kTagVexa, "ARXVexaZoom waiting for thread to join");
-  static_cast<void>(mHandler.join());
+  static_cast<void>(mHandler.join());  // the burst has its result already
   joinWorkers();
 }
 
@@ -127,8 +127,9 @@ Status ARXVexaZoom::dispatchNextFrame() {
   if (state == ProcessingState::kChoosingReference) return processStage0();
   if (state == ProcessingState::kTracking) return mTrackingThreads[index % 2].start(index, "Tracking", nice);
 
-  if (index != mRefIndex)
+  if (index != mRefIndex) {
     VEXA_LOG(kError, kTagVexa, "Error: did not get reference frame index for registration");
+  }
   RETURN_IF_FAILED(mStage2Thread.run(nullptr, kNiceUrgent));
   return mRegistrationThread.start(mRefIndex, "Registration", kNiceUrgent);
 }
@@ -210,7 +211,7 @@ void ARXVexaZoom::callDoneCb() {
 void ARXVexaZoom::joinWorkers() {
   for (Thread* thread : std::array<Thread*, 5>{&mRegistrationThread, &mTrackingThreads[0],
                                                &mTrackingThreads[1], &mStage2Thread, &mPreProcessThread}) {
-    static_cast<void>(thread->join());
+    static_cast<void>(thread->join());  // a step that failed has failed the burst itself
   }
 }
 

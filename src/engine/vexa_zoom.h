@@ -1,5 +1,4 @@
-// The first-generation engine, and the queue, state machine and threads on which the second generation
-// builds.
+// The first-generation engine. The second generation builds on its queue, state machine and threads.
 //
 //   client          addInputFrame ... addInputFrame      done
 //   handler         processStage0 per frame | starts the threads below                        | done callback
@@ -73,8 +72,8 @@ class ARXVexaZoom {
   // Makes the handler look at the state again.
   void signal();
 
-  // Abandons the burst and returns when nothing uses its frames any more. The callback follows, if it is
-  // still due.
+  // Abandons the burst and returns when nothing uses its frames any more.
+  // The callback follows, if it is still due.
   Status stop();
 
  protected:
@@ -130,8 +129,8 @@ class ARXVexaZoom {
   void setReference(int index);
   // Gathers the tracked points of the first params.count frames in `table`, and points `params` to it.
   Status collectCorners(arx_vexa_sr_params_t& params, Buffer<Point2f>& table) const;
-  // Scales the fused image into the client's output and dumps the outcome of registration. The input must be
-  // closed.
+  // Scales the fused image into the client's output and dumps the outcome of registration.
+  // The input must be closed.
   Status deliverOutput(const arx_vexa_sr_params_t& params, const arx_vexa_sr_result_t& result);
 
   // Waits on one of the three conditions until `isReady`, which is called with the lock held. Fails when the

@@ -110,8 +110,9 @@ Status ARXVexaZoom::processStage1(int index) {
   const bool isReference = index == mRefIndex;
   if (const Status status = arx_vexa_feature_track({input.buffer, isReference}, mTracker, input.corners);
       failed(status)) {
-    if (!isReference)
+    if (!isReference) {
       VEXA_LOG(kInfo, kTagVexa, "ARXVexaZoom stopping tracking at frame %d", input.buffer.num);
+    }
     return status;
   }
   if (isReference) dump_corners(kDumpStepsLevel, kReferenceCornersNumber, input.corners);
@@ -192,8 +193,9 @@ void ARXVexaZoom::dumpDebugInfoPerspective(int index, const arx_vexa_buffer_t& f
 void ARXVexaZoom::dumpTracking(int index, const arx_vexa_buffer_t& fused, const char* transformKind) const {
   const arx_input_t& input = mInputQueue[index];
   dump_corners(kDumpStepsLevel, index, input.corners);
-  if (index == 0)
+  if (index == 0) {
     dump_filelist(kDumpStepsLevel, {mQueued, input.buffer, fused, *mOutput, mRefIndex, transformKind});
+  }
 }
 
 void ARXVexaZoom::printBufferInfo(const arx_vexa_buffer_t& buffer, const char* label, const char* file,

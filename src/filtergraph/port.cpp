@@ -24,8 +24,9 @@ Status IPort::connect(const std::vector<IPort*>& ports, const std::vector<IEdge*
 
   for (IPort* port : ports) {
     port->mEdge = nullptr;
-    for (const int tag : port->mTags.choices())
+    for (const int tag : port->mTags.choices()) {
       take(*port, [tag](IEdge* edge) { return edge->getTag() == tag; });
+    }
   }
   for (IPort* port : ports) {
     const std::span<const int> tags = port->mTags.choices();

@@ -62,8 +62,9 @@ std::optional<float> fieldOfViewRatio(const __srimage& image) {
 
 arx_vexa_dimensions_t zoomCropSize(const __srimage& image, Size sensor, float zoom) {
   if (zoom <= 0) return {};
-  if (image.zoom_width != image.sensor_width)
+  if (image.zoom_width != image.sensor_width) {
     return {evenFloor(image.zoom_width), evenFloor(image.zoom_height)};
+  }
   return {evenFloor(zoomedSide(sensor.width, zoom, image.zoom_width)),
           evenFloor(zoomedSide(sensor.height, zoom, image.zoom_height))};
 }

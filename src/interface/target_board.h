@@ -12,8 +12,8 @@ struct TargetBoard {
   bool hasFieldOfView = false;  // a dual camera, whose frames carry a field-of-view window
 };
 
-// From the build flavour and the chip name, unless "vexa.targetBoard" names a board. Nothing when that is out
-// of range.
+// From the build flavour and the chip name, unless "vexa.targetBoard" names a board.
+// Nothing when that is out of range.
 std::optional<TargetBoard> chooseTargetBoard(int hdrMode);
 
 // The tuning of a dual camera's tele lens for that of its wide lens; any other board stays.

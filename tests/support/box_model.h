@@ -14,8 +14,9 @@ template <typename Out, typename In>
 PlaneBuffer<Out> modelBoxVert(Plane<In> in, FilterGraph::FilterDesc box, const uint8_t* lut = nullptr) {
   return makePlane<Out>(in.size(), [&](int x, int y) {
     int sum = 0;
-    for (int k = -box.top; k <= box.bottom; ++k)
+    for (int k = -box.top; k <= box.bottom; ++k) {
       sum += lut ? lut[in.clampedAt(x, y + k)] : in.clampedAt(x, y + k);
+    }
     return sum;
   });
 }

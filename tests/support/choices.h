@@ -33,8 +33,7 @@ class Choices {
     return values.begin()[between(0, static_cast<int>(values.size()) - 1)];
   }
 
-  // Any integer, with a taste for those at which arithmetic goes wrong: the powers of two and their
-  // neighbours.
+  // Any integer, with a taste for those at which arithmetic goes wrong: at and beside the powers of two.
   int wild() {
     if (oneIn(4)) return between(INT_MIN, INT_MAX);
     const uint32_t power = 1u << between(0, 31);

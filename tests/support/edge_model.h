@@ -72,8 +72,8 @@ inline int brightnessGain(int lowPass, const std::array<int16_t, 3>& adapt, int 
          std::min((std::max(level - 210, 0) * highlightLoss) >> 5, 256);
 }
 
-// The gained signal of one band. `first` is the index of the band's first value in each group of the
-// settings.
+// The gained signal of one band.
+// `first` is the index of the band's first value in each group of the settings.
 template <typename TotalGainAt>
 ModelPlane gainedSignal(Signal signal, Signal brightness, Signal halo, const Settings& settings, int first,
                         TotalGainAt totalGainAt, int shift) {
@@ -112,8 +112,9 @@ inline PlaneBuffer<uint8_t> enhanced(ConstPlane<uint8_t> denoised, Signal edge, 
 template <size_t kCount>
 std::array<FilterGraph::ShrinkPairs, kCount> pairsOf(const Settings& settings) {
   std::array<FilterGraph::ShrinkPairs, kCount> pairs;
-  for (size_t k = 0; k < kCount; ++k)
+  for (size_t k = 0; k < kCount; ++k) {
     pairs[k] = {settings.mThrPairs[k], settings.mSlpPairs[k], settings.mSlnPairs[k]};
+  }
   return pairs;
 }
 

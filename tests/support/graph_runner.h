@@ -91,8 +91,8 @@ class AdHocGraph : public FilterGraph::Graph {
 // One node between planes. Each edge carries the tile's part of its plane, so the planes may differ in size:
 //   NodeRig rig(out.size());
 //   rig.input(kLuma, in).output(kResult, out);
-//   ASSERT_OK(rig.run([](Graph& graph, const ImageDesc& tile) { return graph.addNode<Blur>("Blur", tile);
-//   }));
+//   const auto addBlur = [](Graph& graph, const ImageDesc& tile) { return graph.addNode<Blur>("B", tile); };
+//   ASSERT_OK(rig.run(addBlur));
 class NodeRig {
  public:
   using AddNode = std::function<FilterGraph::Node*(FilterGraph::Graph&, const FilterGraph::ImageDesc& tile)>;

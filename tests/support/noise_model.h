@@ -110,8 +110,9 @@ inline int modelHaarShrink(int detail, int t, int k = 0, int mode = 1) {
 inline PlaneBuffer<uint8_t> modelHaar(ConstPlane<uint8_t> source, int t, int k, int mode) {
   return modelBlocks2x2(source, [=](int a, int b, int c, int d) {
     int sum = a + b + c + d + 2;
-    for (const int detail : {a + b - c - d, a - b + c - d, a - b - c + d})
+    for (const int detail : {a + b - c - d, a - b + c - d, a - b - c + d}) {
       sum += modelHaarShrink(detail, t, k, mode);
+    }
     return sum >> 2;
   });
 }

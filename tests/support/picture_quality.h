@@ -21,8 +21,8 @@ inline Nv21Buffer truthOf(ConstNv21 clean, const Shot& shot = kUnzoomed) {
   return fuse(repeated(clean, 3), shot);
 }
 
-// A square crosses a plain lane in front of the scene. It must show where the reference has it, and only
-// there.
+// A square crosses a plain lane in front of the scene.
+// It must show where the reference has it, and only there.
 inline void expectNoGhost(const Scene& scene, int (*referenceOf)(const VexaDebugInfo&)) {
   constexpr int kCount = 5;
   constexpr Rect kLane{8, 64, 268, 64};

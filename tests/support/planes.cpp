@@ -27,8 +27,9 @@ Nv21Buffer copyOf(ConstNv21 image) { return imageOf(image.luma, image.chroma); }
 
 testing::AssertionResult sameImage(ConstNv21 actual, ConstNv21 expected, int tolerance) {
   if (auto luma = samePlane(actual.luma, expected.luma, tolerance); !luma) return luma << " in the luma";
-  if (auto chroma = samePlane(actual.chroma, expected.chroma, tolerance); !chroma)
+  if (auto chroma = samePlane(actual.chroma, expected.chroma, tolerance); !chroma) {
     return chroma << " in the chroma";
+  }
   return testing::AssertionSuccess();
 }
 

@@ -1,5 +1,5 @@
-// Planes for tests, and ways to compare them. All are exactly sized, so the address sanitizer sees an
-// overrun.
+// Planes for tests, and ways to compare them.
+// All are exactly sized, so the address sanitizer sees an overrun.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -40,8 +40,9 @@ inline PlaneBuffer<uint8_t> modelPyramidStep(ConstPlane<uint8_t> source) {
   return makePlane({(source.width + 1) / 2, (source.height + 1) / 2}, [&](int x, int y) {
     int sum = 128;
     for (int m = 0; m < 5; ++m) {
-      for (int n = 0; n < 5; ++n)
+      for (int n = 0; n < 5; ++n) {
         sum += kTaps[m] * kTaps[n] * mirroredPixel(source, 2 * x - 2 + n, 2 * y - 2 + m);
+      }
     }
     return sum >> 8;
   });

@@ -50,8 +50,9 @@ inline PlaneBuffer<uint8_t> modelWaveletFilter(ConstPlane<uint8_t> source,
     residual = makePlane<int16_t>(size, [&](int x, int y) {
       const int side = 1 << level;
       int box = 0;
-      for (int i = 0; i < side * side; ++i)
+      for (int i = 0; i < side * side; ++i) {
         box += noise.clampedAt(x - level + i % side, y - level + i / side);
+      }
       if (level == 1) box = static_cast<int16_t>(box);
       const int divisorBits = 4 * level;
       return residual.at(x, y) - ((box + (1 << divisorBits) / 2) >> divisorBits);

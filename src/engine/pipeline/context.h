@@ -46,9 +46,8 @@ struct arx_vexa_private_t {
   Nv21 out_data;  // the fused image, which the engine owns
   Size map;       // of the maps below, which have half its resolution
   int32_t map_step = kHalfMapStep;
-  Point margin;  // where the fused image lies on a grid that spans the whole frame; even
-  int32_t border =
-      0;  // width of the band along the fused image's edges that plane_a takes from the reference
+  Point margin;        // where the fused image lies on a grid that spans the whole frame; even
+  int32_t border = 0;  // width of the rim that plane_a takes from the reference
   int32_t lut_choice = 0;
   Nv21Buffer plane_a;                // the normalised image, on its way to out_data
   PlaneBuffer<uint16_t> weight_sum;  // in the second version only if enf_postproc_y is off
@@ -73,8 +72,7 @@ struct arx_vexa_private_t {
   }
   const ChromaLUT& chosenChromaTable() const { return chroma_tables.luts[lut_choice]; }
 
-  // Whether pre-processing measures the noise that it takes from the reference, for post-processing to give
-  // back.
+  // Whether pre-processing measures the noise it takes from the reference, for the dither to give back.
   bool measuresDither() const {
     return version == PipelineVersion::kFirst && tuning.swt_filter.enable_ref && tuning.dither.enable;
   }

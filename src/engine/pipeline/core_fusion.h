@@ -1,5 +1,4 @@
-// The heart of the first generation: decides which frames take part, fuses them and post-processes the
-// result.
+// The heart of the first generation: chooses the frames, fuses them and post-processes the result.
 #pragma once
 
 #include <optional>
@@ -11,9 +10,9 @@
 
 namespace arx {
 
-// Follows arx_vexa_sr_reference, once every frame is pre-processed and tracked. It cleans params.corners,
-// enters each frame's fit in `result`, frees what `tracker` holds and leaves the finished image in
-// ctx.out_data.
+// Follows arx_vexa_sr_reference, once every frame is pre-processed and tracked.
+// It cleans params.corners, enters each frame's fit in `result`, frees what `tracker` holds
+// and leaves the finished image in ctx.out_data.
 Status arx_vexa_sr(const arx_vexa_sr_params_t& params, arx_vexa_sr_result_t& result, arx_vexa_private_t& ctx,
                    TrackingState& tracker);
 

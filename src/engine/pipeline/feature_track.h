@@ -13,8 +13,8 @@ struct feature_track_args {
 };
 
 // For the reference: finds its corners outside the faces, which move on their own, and hands them to
-// `tracker`. For any other frame: waits for those corners and finds them again. After a failure the count is
-// kNoList.
+// `tracker`. For any other frame: waits for those corners and finds them again.
+// After a failure the count is kNoList.
 Status arx_vexa_feature_track(const feature_track_args& args, TrackingState& tracker,
                               arx_vexa_corners_t& corners);
 

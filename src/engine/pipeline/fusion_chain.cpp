@@ -110,20 +110,21 @@ class FusionChain {
       if (previous->previous) RETURN_IF_FAILED(wait_for_link(&previous->previous->blend_done));
     }
     vkt_accumulate_thread({ctx.frames[job.frame_index], job.warped, job.mapping}, thread);
-    if (thread.index == 0)
+    if (thread.index == 0) {
       job.warp_corners = findValidRegion(ctx.crop.size(), job.warped.size(), job.mapping);
+    }
     down_ref_link(job.accum_done);
     RETURN_IF_FAILED(wait_for_link(&job.accum_done));
 
-    if (thread.index == 0)
+    if (thread.index == 0) {
       dump_nv21(kDumpFusionLevel, job.warped, formatText("artifacts/accum_%03d", job.frame_index));
+    }
     vkt_measureFrameError_thread({job.warped, job.error_map}, ctx, thread);
     down_ref_link(job.fe_done);
     return Status::kOk;
   }
 
-  // Turns the frame's error into weights and blends it in. It is alone in its set, so its share is
-  // everything.
+  // Turns the frame's error into weights and blends it in. This one thread takes the whole plane.
   Status vkt_ws_cbw_blend_thread(FrameJob& job, vexa_pthread_arg_t thread) const {
     const arx_vexa_private_t& ctx = mContext;
     RETURN_IF_FAILED(wait_for_link(&job.fe_done));

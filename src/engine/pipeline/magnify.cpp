@@ -161,8 +161,9 @@ void magnifyChroma(ConstPlane<uint8_t> source, Axis across, Axis down, Plane<uin
   ChromaColumns columns;
   locateColumns(columns, output.width, source.width, 2,
                 [across](int x) { return across.position(evenFloor(x)) / kChromaFractionOne * 2 + x % 2; });
-  for (int x = 0; x < output.width; ++x)
+  for (int x = 0; x < output.width; ++x) {
     columns.fraction[x] = across.position(evenFloor(x)) % kChromaFractionOne;
+  }
 
   StretchedRows<uint8_t, 2> ring;
   for (int y = top; y < bottom; ++y) {

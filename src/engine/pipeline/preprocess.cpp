@@ -57,8 +57,9 @@ class PreProcessor {
     for (const FrameWork& frame : mFrames) {
       copyRim(frame.source, frame.copy, intersection(grown(mWindow, kUnfilteredRim), mBounds), mWindow);
     }
-    if (mTuning.pre_proc_cnf.ref_enable || mTuning.pre_proc_cnf.non_ref_enable)
+    if (mTuning.pre_proc_cnf.ref_enable || mTuning.pre_proc_cnf.non_ref_enable) {
       RETURN_IF_FAILED(filterChroma());
+    }
     if (mTuning.swt_filter.enable || mTuning.swt_filter.enable_ref) {
       RETURN_IF_FAILED(filterLumaWithWavelets());
     } else if (std::ranges::any_of(mFrames, [this](const FrameWork& frame) { return haar_on(frame); })) {
@@ -125,8 +126,7 @@ class PreProcessor {
     return Status::kOk;
   }
 
-  // The median works in place, and the frame is not ours to change: tracking reads it, and it may be the
-  // client's.
+  // The median works in place, so on a copy: tracking reads the frame, and it may be the client's own.
   Status despeckleSkin(const FrameWork& frame, Rect window, Nv21Buffer& despeckled) const {
     RETURN_IF_FAILED(despeckled.allocate(window.size()));
     copyImage(frame.source.window(window), despeckled);
@@ -180,8 +180,9 @@ class PreProcessor {
                                     mWindow,
                                     scratch.rows(thread.index * kUnsharpScratchRows, kUnsharpScratchRows),
                                     mTuning.presharpen, mTuning.sharpen_thr);
-        if (frame.chroma_pending)
+        if (frame.chroma_pending) {
           copyPlane(frame.source.window(mWindow).chroma, frame.copy.window(mWindow).chroma);
+        }
       }
     };
     return vkt_create_threads_and_wait(kPreProcessThreads, vkt_preedgeSharpen_thread);

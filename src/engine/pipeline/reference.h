@@ -1,5 +1,4 @@
-// The first step of the first generation's fusion: the reference, against which every other frame is
-// measured.
+// The start of the first generation's fusion: the reference, against which the other frames are measured.
 #pragma once
 
 #include "engine/pipeline/context.h"

@@ -25,8 +25,9 @@ std::vector<affineSort> rankFits(const arx_vexa_sr_result_t& result, int frameCo
   std::vector<affineSort> fits;
   for (int i = frameCount - 1; i >= 0; --i) {
     const double error = result.affine_error[i];
-    if (i != reference)
+    if (i != reference) {
       fits.push_back({std::isnan(error) ? std::numeric_limits<double>::infinity() : error, i});
+    }
   }
   fits.push_back({result.affine_error[reference], reference});
   std::ranges::stable_sort(fits, affineSortFunc);

@@ -47,8 +47,7 @@ class CoreLoop {
   // How much weight each pixel has gathered, the reference's included.
   Plane<uint16_t> weightSum() const { return mWeightSum.plane(); }
 
-  // The weights of the latest frame, at half size. The plane is free for other uses once the fusion is
-  // finished.
+  // The weights of the latest frame, at half size. After the fusion the plane is free for other uses.
   Plane<uint8_t> weightMap() const { return mWeightMap.plane(); }
 
   const FilterGraph::ImageDesc mInYDesc;

@@ -1,5 +1,4 @@
-// The multi-scale post filter: denoises and sharpens the fused luma, by how well the frames fused at each
-// place.
+// The multi-scale post filter: denoises and sharpens the fused luma, by how well each place was fused.
 #pragma once
 
 #include <cstdint>

@@ -35,8 +35,7 @@ struct WeightedSum {
 
 int nearestInt(double value) { return truncateSaturated(value + 0.5); }
 
-// One box for all frames: the face's topmost and leftmost corner with its largest sides, shrunk about its
-// centre.
+// One box for all frames: the face's least top and left with its largest sides, shrunk about the centre.
 Rect faceBox(const __faceinfo& faces, int face, size_t frameCount, int scale) {
   Rect box{kFarCorner, kFarCorner, 0, 0};
   for (const auto& frame : std::span(faces.rects).first(std::min(frameCount, faces.rects.size()))) {

@@ -1,6 +1,6 @@
 // The second-generation engine. It waits for the whole burst, takes the sharpest frame as the reference, and
-// fuses and post-filters with filter graphs. The queue, the state machine and registration are the first
-// generation's.
+// fuses and post-filters with filter graphs.
+// The queue, the state machine and registration are the first generation's.
 //
 //   pre-processing  blur maps, choice of the reference, pre-filters       vexa_v2.cpp
 //   stage 2         reference, noise map, passes of fitting and blending  vexa_v2_fusion.cpp

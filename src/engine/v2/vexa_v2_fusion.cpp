@@ -115,8 +115,9 @@ Status Vexa_v2::runPass(Fusion& fusion, int begin, int end) {
     // The score is only logged: this engine's weights find a moving face by themselves.
     arx_vexa_sr_params_t firstPass = fusion.params;
     firstPass.count = end;
-    if (arx_get_face_motion_score(firstPass, fusion.result, *mContext) == kFaceMotionFailed)
+    if (arx_get_face_motion_score(firstPass, fusion.result, *mContext) == kFaceMotionFailed) {
       return Status::kFailed;
+    }
   }
   return blendFrames(fusion.result, begin, end);
 }

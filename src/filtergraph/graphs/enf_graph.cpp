@@ -20,8 +20,9 @@ void ENFGraph::define(Rect tile) {
   addTotalGainParams<MotionParamENF>(desc, "TotalGainM", "TotalGainS");
   wavelet.denoised->addNode(addEnhance(desc, desc));
 
-  for (const char* reader : {"CoringS", "EdgeGainS", "HaloSignal"})
+  for (const char* reader : {"CoringS", "EdgeGainS", "HaloSignal"}) {
     wavelet.detailS->addNode(nodeByName(reader));
+  }
   addEdge<int16_t>(desc, kTagDetailM, "EdgeM", {"CoringM", "EdgeGainM", "HaloSignal"});
   addEdge<int16_t>(desc, kTagDetailL, "EdgeL", "HaloSignal");
   addEdge<int16_t>(desc, kTagReducedEdge, "Merge", "Enhance");

@@ -37,8 +37,9 @@ void addGainChain(Graph& graph, const ImageDesc& desc, const BandChain& chain) {
   Node* haloGain = graph.addNode<HaloGain>(named("HaloGain"), desc, chain.halo);
   Node* edgeGain = graph.addNode<EdgeGain<kEdgeShift>>(named("EdgeGain"), desc);
 
-  for (size_t step = 1; step < steps.size(); ++step)
+  for (size_t step = 1; step < steps.size(); ++step) {
     graph.addEdge<int16_t>(desc, kTagGain, steps[step - 1], steps[step]);
+  }
   graph.addEdge<int16_t>(desc, chain.haloGainTag, haloGain, named("HaloAdapt"));
   graph.addEdge<int16_t>(desc, kTagTotalGain, steps.back(), edgeGain);
   graph.addEdge<int16_t>(desc, chain.edgeTag, edgeGain, "Merge");
@@ -64,8 +65,9 @@ void MSNoiseEdgeGraph::define(Rect tile) {
   addOutputEdge<uint8_t>(desc, kTagEnhancedLuma, "Enhance");
 
   wavelet.lowPass->addNode(nodeByName("BrtGain"));
-  for (const char* reader : {"Enhance", "EdgeS_V", "EdgeSignals"})
+  for (const char* reader : {"Enhance", "EdgeS_V", "EdgeSignals"}) {
     wavelet.denoised->addNode(nodeByName(reader));
+  }
 }
 
 void MSNoiseEdgeGraph::reduce(Rect tile) {

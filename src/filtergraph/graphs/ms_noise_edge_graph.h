@@ -1,9 +1,9 @@
 // The post filter of the second engine: takes the noise out of the fused luma, then sharpens it in a fine
-// band S and a medium band M. Both follow the motion map. The graph reads chroma only to sharpen some hues
-// less.
+// band S and a medium band M. Both follow the motion map.
+// The graph reads chroma only to sharpen some hues less.
 //
-//   luma -> wavelet levels -> denoised luma -> blurs -> S, M -> gain chains -> merge -> hue -> + denoised
-//   luma
+//   luma -> wavelet levels -> denoised luma -> blurs -> S, M -> gain chains -> merge -> hue -> sum
+//                                   '-----------------------------------------------------------^
 //
 // Inputs: kTagLuma, kTagChroma and, with mDitherMap, kTagDitherMap. Output: kTagEnhancedLuma. Enter the
 // motion map graph's output link as the input kTagMotionMap, so that the tasks wait for it.

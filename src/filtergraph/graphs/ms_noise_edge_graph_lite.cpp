@@ -49,8 +49,9 @@ void MSNoiseEdgeGraphLite::reduce(Rect tile) {
 
   const bool neutralM = mThrPairs[0] == kZeroPair && mSlpPairs[0] == kUnitSlopes &&
                         mSlnPairs[0] == kZeroPair && mTotalGain.m == kZeroPair;
-  if (levels() > 1 && !neutralM)
+  if (levels() > 1 && !neutralM) {
     addReduction("ReconstructL1M->EdgeM", std::make_unique<EdgeM>("ReconstructL1M", desc));
+  }
 
   // The fused node would lose the dither map and the window.
   if (mDitherMap || nodeByName("Enhance")->outDesc.calc != tile) return;

@@ -101,8 +101,9 @@ struct DenoiserWiring {
 }  // namespace
 
 void addDetailBands(Graph& graph, const ImageDesc& tile, Node* split, Node* rebuild) {
-  for (const int tag : {kTagBandHL, kTagBandLH, kTagBandHH})
+  for (const int tag : {kTagBandHL, kTagBandLH, kTagBandHH}) {
     graph.addEdge<int16_t>(tile, tag, split, rebuild);
+  }
 }
 
 Node* addDetailPathM(Graph& graph, const ImageDesc& tile, Node* split, DetailRange range) {

@@ -72,8 +72,9 @@ int addBlendRow(const uint8_t* pixels, const W* weights, Acc* sums, int count) {
 template <typename W>
 int addWeightRow(const W* weights, uint16_t* weightSums, int count) {
   int i = 0;
-  for (; i + 8 <= count; i += 8)
+  for (; i + 8 <= count; i += 8) {
     vst1q_u16(weightSums + i, vaddq_u16(vld1q_u16(weightSums + i), loadWords(weights + i)));
+  }
   return i;
 }
 

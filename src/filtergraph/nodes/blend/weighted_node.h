@@ -59,8 +59,7 @@ class WeightedNode : public FilterGraph::Node {
     forEachBlendStretch(x, (y() - outDesc.calcRect().top) % 2 == 0, visit);
   }
 
-  // One map value for each element of the stretch: in the map's own line where that serves, else in
-  // `scratch`.
+  // A map value for each element of the stretch: in the map's own line if that serves, else in `scratch`.
   template <typename T>
   const T* spread(const FilterGraph::InputPort<T>& map, BlendStretch stretch,
                   T (&scratch)[kBlendRowChunk]) const {

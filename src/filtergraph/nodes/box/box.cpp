@@ -72,8 +72,9 @@ class BoxHorImpl final : public Node {
 template <typename In, typename Out>
 std::unique_ptr<Node> makeBoxVert(std::string name, const ImageDesc& desc, FilterDesc box,
                                   const uint8_t* lut) {
-  if (!lut)
+  if (!lut) {
     return std::make_unique<BoxVertImpl<In, Out, no_lut<In>>>(std::move(name), desc, box, no_lut<In>{});
+  }
   return std::make_unique<BoxVertImpl<In, Out, const_lut<In>>>(std::move(name), desc, box,
                                                                const_lut<In>{lut});
 }

@@ -60,8 +60,9 @@ void slideBoxLines(const In* leaving, const In* entering, Lut value, Out* __rest
   if constexpr (kHasNeon && std::is_same_v<Out, uint16_t> && !Lut::kLooksUp) {
     begin = neon::slideBoxLines(leaving, entering, sums, begin, end);
   }
-  for (int x = begin; x < end; ++x)
+  for (int x = begin; x < end; ++x) {
     sums[x] = static_cast<Out>(sums[x] + value(entering[x]) - value(leaving[x]));
+  }
 }
 
 namespace detail {

@@ -23,8 +23,7 @@ struct MotionMapParams {
 
 class MotionMapGen final : public Node {
  public:
-  // With `halving`, the weight sum has twice the map's width and height, and its even columns and rows are
-  // read.
+  // With `halving`, the weight sum is twice the map's size each way, and its even columns and rows are read.
   MotionMapGen(const ImageDesc& in, const ImageDesc& out, bool halving, const MotionMapParams& params);
 
  private:

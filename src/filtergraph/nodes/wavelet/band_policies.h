@@ -1,5 +1,5 @@
-// What a decomposition does to a band before it writes it. shrink(policy, value, x) is the new value of
-// column x.
+// What a decomposition does to a band before it writes it.
+// shrink(policy, value, x) is the new value of column x.
 #pragma once
 
 #include <algorithm>

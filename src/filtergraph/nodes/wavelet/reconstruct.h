@@ -1,6 +1,6 @@
 // The inverse wavelet steps. Their supports mirror those of the splits: the taps lie kBefore pixels above and
-// left of the output and kAfter below and right of it. Scales are given in multiples of the 8-bit pixel
-// scale.
+// left of the output and kAfter below and right of it.
+// Scales are given in multiples of the 8-bit pixel scale.
 #pragma once
 
 #include <cstdint>
@@ -43,8 +43,8 @@ class ReconstructL1 final : public DetailBandsNode {
 using ReconstructL1_HL = ReconstructL1;
 using ReconstructL1_LH = ReconstructL1;
 
-// What the detail bands of level 0 or 1 contribute to the plane that was split: 16 times its scale, before
-// the shift.
+// What the details of level 0 or 1 contribute to the plane that was split.
+// Before the shift it has 16 times the scale of that plane.
 template <int kAddend, int kShift, int kBefore, int kAfter>
 class ReconstructL1_LL final : public DetailBandsNode {
  public:
@@ -93,8 +93,9 @@ class ReconstructL final : public CornerNode {
 };
 
 using ReconstructL2L = ReconstructL<2, 2, 1, 1>;
-using ReconstructL1L =
-    ReconstructL<10, 4, 1, 0>;  // brings the low-pass plane to scale 16; 10 is meant, not 8
+
+// Brings the low-pass plane to scale 16. Its addend is deliberately a little more than half the divisor.
+using ReconstructL1L = ReconstructL<10, 4, 1, 0>;
 
 // Carries one plane one level down: the rounded mean of the corners.
 class ReconstructLPF final : public CornerNode {

@@ -35,8 +35,9 @@ template <typename Sum, int kAddend, int kShift>
 void cornerSumRow(Corners<int16_t> in, int16_t* __restrict out, Range columns) {
   int x = columns.start;
   if constexpr (kHasNeon) x = neon::cornerSumRow<Sum, kAddend, kShift>(in, out, columns);
-  for (; x < columns.end; ++x)
+  for (; x < columns.end; ++x) {
     out[x] = static_cast<int16_t>(addAndShift<kAddend, kShift>(in.at<Sum>(x).sum()));
+  }
 }
 
 void meanAndEdgeRow(Corners<int16_t> in, int16_t* __restrict means, int16_t* __restrict edges,

@@ -8,8 +8,8 @@ namespace neon {
 namespace {
 
 // There is no vector division. (numerator + 1/2) / denominator has the same whole part as the quotient, and
-// is more than 2^-18 of itself away from any whole number. A reciprocal refined twice errs far less than
-// that.
+// is more than 2^-18 of itself away from any whole number.
+// A reciprocal refined twice errs far less than that.
 uint16x4_t saturatedQuotients(uint32x4_t numerators, uint16x4_t denominators) {
   const float32x4_t divisors = vcvtq_f32_u32(vmovl_u16(denominators));
   float32x4_t reciprocals = vrecpeq_f32(divisors);

@@ -23,8 +23,8 @@ class YAccumulate final : public SyncNode {
   static inline Mutex mMutex;  // guards the bound sums
 
   uint32_t mSum = 0;
-  InputPort<uint8_t> mIn{this, kAnyTag,
-                         Sampling::mapped()};  // by image row: the area may start below the tile's top
+  // Read by image row, as the area may start below the tile's top.
+  InputPort<uint8_t> mIn{this, kAnyTag, Sampling::mapped()};
   OutputPort<uint32_t> mTotal{this, kAnyTag, Cadence::kResult};
 };
 
