@@ -32,7 +32,7 @@ Status measure(FilterGraph::TaskScheduler& scheduler, ConstPlane<uint8_t> refere
   graph.set(FilterGraph::kTagEdgeMap, graph.outDesc, edges.data, graph.outputs);
   graph.set(FilterGraph::kTagDifferenceHistogram, RefFrameBlock::kHistDesc, histogram.data(), graph.outputs);
 
-  RETURN_IF_FAILED(graph.createTasks(1, kDenominatorBands, luma, 2));
+  RETURN_IF_FAILED(graph.createTasks(1, kDenominatorBands, luma, kChromaAlignment));
   const Status scheduled = scheduleEvenly(scheduler, graph);
   return firstFailure(scheduled, scheduler.waitForAllTasks());
 }
