@@ -58,7 +58,9 @@ constexpr Shrinkage kFusedShrinkage{{Curve{{100, 0.35f}, {400, 0.5f}, {1600, 0.7
                                      Curve{{100, 0.5f}, {400, 0.9f}, {1600, 1.2f}}},
                                     184,
                                     128};
-constexpr float kMovingNoiseFactor = 2;  // where the subject moved, one frame is left of five
+// Where the subject moved, only the reference is left; it is shrunk as the noise of that one frame, not of
+// the fused ones, so that what sharpening remains there does not turn its grain crunchy.
+constexpr float kMovingNoiseFactor = 3;
 
 // Filtering each frame gains nothing over filtering the result, unless the blend's peak is low for the noise.
 constexpr Shrinkage kFrameShrinkage{
@@ -88,6 +90,7 @@ constexpr Curve kStaticChromaByIso{{100, 10}, {300, 30}, {800, 45}};
 // Once noise alone makes frames differ by three peaks, the second engine all but stops blending. Erring on
 // the high side costs little.
 constexpr Curve kBlendPeakByIso{{100, 4}, {400, 6}, {900, 8}, {1000, 10}};
+constexpr int kQuarterChroma = 2;  // blend.chromaDS that counts chroma differences a quarter
 
 // ---- Sharpening
 //
@@ -96,6 +99,7 @@ constexpr Curve kBlendPeakByIso{{100, 4}, {400, 6}, {900, 8}, {1000, 10}};
 // The strengths that differ between families. A family leaves out those of filters that it does not run.
 struct FamilyCurves {
   Curve presharpenByIso;                    // level
+  Curve presharpenCoringByIso;              // grey levels
   Curve postsharpenByIso = Curve::flat(0);  // level of the single-scale pass
   Curve fineGainByZoom = Curve::flat(0);    // times that the S band is added
 };
@@ -103,22 +107,31 @@ struct FamilyCurves {
 // At 1x the fusion grid is no finer than the frames, and needs far less gain than from 1.5x up. The first
 // engine's 4x slots serve 1x too, and the zoom family's 1x slots also weigh most at 2x, so these compromise.
 constexpr Curve kPresharpenByIso{{100, 20}, {400, 18}, {1600, 16}};
+constexpr Curve kPresharpenCoringByIso{{100, 1}, {400, 2}, {1600, 3}};
+// The second engine keeps the reference alone where the subject moved, so the sharpening of the frames is all
+// that it gets there; a higher coring keeps that sharpening off faint texture and grain.
+constexpr Curve kSecondEnginePresharpenCoringByIso{{100, 3}, {400, 4}, {1600, 5}};
 constexpr FamilyCurves kSingleScaleCurves{.presharpenByIso = {{100, 26}, {400, 24}, {1600, 20}},
+                                          .presharpenCoringByIso = kPresharpenCoringByIso,
                                           .postsharpenByIso = Curve::flat(28)};
 constexpr FamilyCurves kMultiScaleCurves{.presharpenByIso = kPresharpenByIso,
+                                         .presharpenCoringByIso = kPresharpenCoringByIso,
                                          .fineGainByZoom = {{4, 1.6f}, {6, 3}}};
 constexpr FamilyCurves kZoomCurves{.presharpenByIso = kPresharpenByIso,
+                                   .presharpenCoringByIso = kSecondEnginePresharpenCoringByIso,
                                    .fineGainByZoom = {{1, 1.25f}, {4, 3}}};
 constexpr FamilyCurves kLowLightCurves{.presharpenByIso = kPresharpenByIso,
+                                       .presharpenCoringByIso = kSecondEnginePresharpenCoringByIso,
                                        .fineGainByZoom = {{1, 1.15f}, {2, 3}}};
-
-constexpr Curve kPresharpenCoringByIso{{100, 1}, {400, 2}, {1600, 3}};  // grey levels
 constexpr float kMediumGain = 0;  // times that the M band is added; it only widens the halo
 constexpr int kBandCoring = 8;    // sixteenths of a grey level
 constexpr int kMediumCoringSlope = 100;
 constexpr int kFineCoringSlope = 400;
-constexpr int kHaloFloor = 250;            // Q8 gain left beside strong edges
-constexpr float kMovingGainShare = 0.75f;  // of the band gains, where the subject moved
+constexpr int kHaloFloor = 250;  // Q8 gain left beside strong edges
+// Of the band gains, where the subject moved. At 1x the reference alone is as sharp as one frame, and the
+// sharpening of the frames has made it sharper, so it gets none of them: any more leaves moving parts
+// grainier than one frame. Enlarged, it has lost some sharpness, and gets more back the more it was enlarged.
+constexpr Curve kMovingGainShareByZoom{{1, 0}, {2, 0.25f}, {4, 0.75f}};
 constexpr float kSkinHueScale = -0.25f;
 constexpr float kGreenHueScale = 0.1f;
 
@@ -137,6 +150,25 @@ constexpr Curve kCalibratedPostsharpen{{100, 39}, {300, 31}};
 constexpr Curve kCalibratedDitherGain{{40, 5000}, {100, 4500}};
 constexpr Curve kCalibratedDitherMax{{40, 2}, {100, 4}};
 constexpr Curve kCalibratedBlendPeak{{100, 3}, {300, 4}, {800, 4}, {1600, 5}};
+
+// That peak is low for the noise above ISO 400, so the engine would take noise for motion and all but stop
+// blending. Filtering the frames' luma and chroma harder, and counting chroma differences a quarter, keep the
+// noise below it. Camera noise is correlated, so its luma lies mostly in the middle band. Up to ISO 400 the
+// frames' filter is as light as the other sets' would be, and their chroma is left alone: it holds colour
+// detail.
+constexpr Shrinkage kCalibratedFrameShrinkage{
+    {Curve{{300, 0.5f}, {400, 0.62f}, {1600, 1}}, Curve{{300, 0.3f}, {400, 0.37f}, {1600, 3.75f}},
+     Curve{{400, 0}, {1600, 0.75f}}},
+    128,
+    128};
+constexpr BandCurves kCalibratedFrameChromaThreshold{
+    Curve{{400, 0}, {800, 12}, {1600, 10}},
+    Curve{{400, 0}, {800, 8}, {1600, 6}},
+    Curve{{400, 0}, {800, 5}, {1600, 5}},
+};
+constexpr int kCalibratedLowestQuarterChromaIso = 300;
+// The share of the post filter's thresholds that is left where the frames came filtered harder.
+constexpr Curve kCalibratedFusedShrinkageShare{{400, 1}, {1600, 0.35f}};
 
 // ---- From the curves to a row
 
@@ -203,7 +235,7 @@ struct RowBuilder {
     return {style.narrowBlur ? kNarrowBlur : kWideBlur, nearest(coring), nearest(level), {80, 120}};
   }
 
-  void setChromaThresholds(ChromaNoiseParams& filter, const BandCurves& thresholds) const {
+  void setChromaThresholds(auto& filter, const BandCurves& thresholds) const {
     for (int band = 0; band < kBandCount; ++band) filter.thr[band] = nearest(thresholds[band](iso));
   }
 
@@ -277,7 +309,7 @@ struct RowBuilder {
     std::ranges::copy(edges.halo, stage.haloadapt.begin());
     for (size_t band = 0; band < edges.gain.size(); ++band) {
       stage.totalgain[band] = edges.gain[band];
-      stage.totalgain[band + 2] = nearest(kMovingGainShare * edges.gain[band]);
+      stage.totalgain[band + 2] = nearest(kMovingGainShareByZoom(zoom) * edges.gain[band]);
     }
     return stage;
   }
@@ -294,7 +326,7 @@ struct RowBuilder {
             .chromaGain = 128,
             .peak = nearest(kBlendPeakByIso(iso)),
             .wmult = style.strictBlend ? std::array{8, 8, 8, 10, 12} : std::array{4, 4, 4, 5, 6},
-            .chromaDS = style.strictBlend ? 2 : 0,
+            .chromaDS = style.strictBlend ? kQuarterChroma : 0,
             .refWeight = 204,
             .affineThreshold = 3,
             .wmultScale = 1,
@@ -305,6 +337,18 @@ struct RowBuilder {
     const bool noisy = iso >= kCalibratedLowestFilteredIso;
     row.cnf.enable = row.swt_filter.enable = row.swt_filter.enable_ref = noisy;
     setChromaThresholds(row.cnf, kCalibratedChromaThreshold);
+    if (noisy) {
+      const PostWaveletParams frames = waveletFilter(kCalibratedFrameShrinkage);
+      row.swt_filter.thr = row.swt_filter.thr_ref = frames.thr;
+      row.swt_filter.slope = row.swt_filter.slope_ref = frames.slope;
+      setChromaThresholds(row.pre_proc_cnf, kCalibratedFrameChromaThreshold);
+      row.pre_proc_cnf.ref_enable = row.pre_proc_cnf.non_ref_enable = row.pre_proc_cnf.thr[0] > 0;
+      const float share = kCalibratedFusedShrinkageShare(iso);
+      for (auto* thresholds : {&row.enf_postproc_y.thr0_sb, &row.enf_postproc_y.thr1_sb}) {
+        for (uint16_t& threshold : *thresholds) threshold = nearest(threshold * share);
+      }
+    }
+    if (iso >= kCalibratedLowestQuarterChromaIso) row.blend.chromaDS = kQuarterChroma;
     row.swt_filter.filter_level = row.swt_filter.filter_level_ref = noisy ? 3 : 2;
     row.presharpen.level = nearest(kCalibratedPresharpen(iso));
     row.postsharpen.level = nearest(kCalibratedPostsharpen(iso));
@@ -318,7 +362,7 @@ struct RowBuilder {
     arx_vexa_tuning_t row;
     row.noise_level = 10;
     setChromaTables(row);
-    row.presharpen = sharpenPass(curves.presharpenByIso(iso), kPresharpenCoringByIso(iso));
+    row.presharpen = sharpenPass(curves.presharpenByIso(iso), curves.presharpenCoringByIso(iso));
     row.postsharpen = sharpenPass(curves.postsharpenByIso(iso), 0);
     setChromaNoise(row);
     row.haar = haar();

@@ -62,7 +62,9 @@ void expectBoardConstants(int board, float zoom, const arx_vexa_tuning_t& row) {
   } else {
     EXPECT_EQ(row.blend.refWeight, 204);
     EXPECT_EQ(row.blend.wmult, (board < 12 ? std::array{8, 8, 8, 10, 12} : std::array{4, 4, 4, 5, 6}));
-    EXPECT_EQ(row.blend.chromaDS, board < 12 ? 2 : 0);
+    // The calibrated slot counts chroma a quarter where its blend peak is low for the noise.
+    const bool calibratedAndNoisy = board == 12 && zoom == 1 && row.iso >= 300;
+    EXPECT_EQ(row.blend.chromaDS, board < 12 || calibratedAndNoisy ? 2 : 0);
     EXPECT_TRUE(within(row.blend.peak, 3, 10));
   }
 }
@@ -74,7 +76,7 @@ void expectKernelRanges(const arx_vexa_tuning_t& row) {
   const auto allWithin = [](const auto& values, int low, int high) {
     return std::ranges::all_of(values, [&](int value) { return within(value, low, high); });
   };
-  EXPECT_TRUE(within(row.presharpen.level, 0, 37) && within(row.presharpen.coring, 0, 3));
+  EXPECT_TRUE(within(row.presharpen.level, 0, 37) && within(row.presharpen.coring, 0, 8));
   EXPECT_TRUE(within(row.postsharpen.level, 0, 44) && row.postsharpen.coring == 0);
   EXPECT_TRUE(allWithin(std::array{row.swt_filter.filter_level, row.swt_filter.filter_level_ref,
                                    row.swt_filter_post.filter_level},

@@ -3,12 +3,15 @@
 
 #include <bit>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <future>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <utility>
 
+#include "runtime/text.h"
 #include "support/client.h"
 #include "support/environment.h"
 #include "support/picture_quality.h"
@@ -85,6 +88,27 @@ TEST_F(SecondGeneration, BurstsOfAnyLengthAreFusedAndCleanerThanOneFrame) {
     if (count == 1) ofOneFrame = quality;
     EXPECT_GT(quality, count == 1 ? 30 : ofOneFrame + 1) << count;
     EXPECT_GT(psnr(fused.chroma, truth.chroma), 32) << count;
+  }
+}
+
+// However noisy the frames, noise as strong as their ISO says must not pass for motion: in a still scene
+// every frame keeps most of the weight of the reference.
+TEST_F(SecondGeneration, NoiseAsStrongAsTheIsoSaysIsNotTakenForMotion) {
+  constexpr int kCount = 8, kRefWeight = 204;
+  for (const int iso : {400, 900, 1600}) {
+    const Burst burst = shootBurst(scene(), {.count = kCount, .noise = 0.2 * std::sqrt(iso)});
+    const Dumps dumps;
+    VexaDebugInfo record{};
+    fuse(burst, {.info = {1.0f, iso}}, &record);
+    for (int frame = 0; frame < kCount; ++frame) {
+      if (frame == record.refFrameIndex) continue;
+      const std::string weights = dumps.read(formatText("weight_%03d.dat", frame));
+      ASSERT_FALSE(weights.empty());
+      const double mean = std::accumulate(weights.begin(), weights.end(), 0.0,
+                                          [](double sum, char w) { return sum + static_cast<uint8_t>(w); }) /
+                          static_cast<double>(weights.size());
+      EXPECT_GT(mean, 0.8 * kRefWeight) << "ISO " << iso << ", frame " << frame;
+    }
   }
 }
 
