@@ -120,7 +120,9 @@ void expectModelBurst(const BurstCase& burst, int largestWeight) {
   ASSERT_OK(kept->createTasks(burst.tiling.countX, burst.tiling.countY, fusion.desc, 2));
   for (const uint32_t seed : {2, 3}) {
     sums = nextFrame(seed);
-    if (seed > 2) kept->resetTasks();
+    if (seed > 2) {
+      ASSERT_OK(kept->resetTasks());
+    }
     kept->keepTasks = true;
     ASSERT_OK(runTasks(*kept, burst.tiling));
     ASSERT_TRUE(sameSums(fusion.sums, sums));
