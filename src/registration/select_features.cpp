@@ -167,13 +167,12 @@ void keepConsistentFrames(const PointLists& lists, const Region& region, std::sp
   int pairs = 0;
   bool consistent = true;
   while (!ranking.empty()) {
-    // Every frame counts for as many pairs as the last one has. If that has none, each counts for its own,
-    // so that one spoilt frame cannot take the region from all the others.
+    // Every frame counts for its own pairs, so that points lost in one frame cannot take the region from
+    // the others. A frame with none has nothing to judge.
     const HeapElem entry = ranking.pop();
-    const int weight = fits.back().pairs > 0 ? fits.back().pairs : entry.pairs;
-    if (weight == 0) continue;
+    if (entry.pairs == 0) continue;
     sum += entry.sum;
-    pairs += weight;
+    pairs += entry.pairs;
     errors[entry.frame] = static_cast<float>(sum / pairs);
     consistent = consistent && sum < double{threshold} * pairs;
     if (!consistent) loseRegion(region, lists.of(entry.frame));

@@ -90,6 +90,19 @@ TEST(SelectFeatures, ASpoiltLastFrameHarmsNoOther) {
   EXPECT_EQ(selection.errors[3], kNoFitError);
 }
 
+TEST(SelectFeatures, WeighsEachFrameByItsOwnPairs) {
+  // Six corners, the centre twice. Points lost in the last frame leave the others' judgement alone.
+  Points corners = cornersIn(1);
+  corners.push_back(corners.back());
+  for (const int lastKeeps : {6, 5, 4}) {
+    Points last = corners;
+    std::fill(last.begin() + lastKeeps, last.end(), kLostPoint);
+    const Selection selection({corners, twisted(corners, 40), last});
+    EXPECT_EQ(selection.survivors(), (std::vector{6, 6, lastKeeps})) << lastKeeps;
+    EXPECT_NEAR(selection.errors[1], 40.0 / (12 + lastKeeps), 1e-4) << lastKeeps;
+  }
+}
+
 TEST(SelectFeatures, JudgesUnderfilledAndSingularRegionsByTheirOwnMotion) {
   const Points corners = cornersIn(1);
   Points three = moved(corners, shift(9, -7));
