@@ -13,7 +13,8 @@
 namespace arx {
 namespace {
 
-constexpr size_t kMinRegionPoints = 4;
+constexpr size_t kMinRegionPoints = 4;  // for an affine map of a region
+constexpr size_t kMinJudgedRegionPoints = 2;
 constexpr size_t kMinRegionsForVariance = 9;
 constexpr double kMaxTranslationVariance = 100;
 constexpr double kMaxDeviations = 2;
@@ -224,7 +225,9 @@ int SelectFeatures(const PointLists& lists, Size window, std::span<float> region
     const Region& region = regions[index];
     const std::span<float> errors = regionErrors.subspan(index * lists.nFrames, lists.nFrames);
     std::ranges::fill(errors, kNoFitError);
-    if (region.size() >= kMinRegionPoints) {
+    // Small windows have few corners in each region, so a region too small for an affine map is still
+    // judged, by its mean displacement. A lone corner cannot be judged at all.
+    if (region.size() >= kMinJudgedRegionPoints) {
       keepConsistentFrames(lists, region, fitFrames(lists, region, index, translations), threshold, errors);
       continue;
     }
