@@ -61,8 +61,10 @@ struct Pipeline {
 TEST(FusionGrid, FollowsTheSmallerOfZoomAndIntermediateScale) {
   const FusionGrid zoomed = planFusionGrid(frameRecord({2224, 1680}, {112, 90, 2000, 1500}), 1.5f);
   EXPECT_EQ(zoomed.scale, 32.0f / 21);
-  EXPECT_EQ(zoomed.size, (Size{3040, 2284}));
-  EXPECT_EQ(zoomed.covered, (Rect{112, 90, 1996, 1498}));
+  EXPECT_EQ(zoomed.size, (Size{3048, 2288}));  // 3047.6 x 2285.7, rounded up
+  EXPECT_EQ(zoomed.covered, (Rect{112, 90, 2002, 1502}));
+  const SubPixelRect window = zoomed.windowOnGrid({112 * 32 - 21, 90 * 32});
+  EXPECT_EQ(window, (SubPixelRect{1, 0, 2000 * 32 / 21.0, 1500 * 32 / 21.0}));
   EXPECT_EQ(planFusionGrid(frameRecord({400, 300}, {0, 0, 400, 300}, 1), 1.5f).size, (Size{400, 300}));
   EXPECT_EQ(planFusionGrid(frameRecord({400, 300}, {0, 0, 268, 200}, 1.5f), 1.5f).scale, 32.0f / 22);
 }
