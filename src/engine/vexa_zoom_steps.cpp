@@ -108,7 +108,8 @@ Status ARXVexaZoom::processStage1(int index) {
   arx_input_t& input = mInputQueue[index];
   printBufferInfo(input.buffer, "ARXVexaZoom input");
   const bool isReference = index == mRefIndex;
-  if (const Status status = arx_vexa_feature_track({input.buffer, isReference}, mTracker, input.corners);
+  if (const Status status =
+          arx_vexa_feature_track({input.buffer, isReference, mNumFrames > 1}, mTracker, input.corners);
       failed(status)) {
     if (!isReference) {
       VEXA_LOG(kInfo, kTagVexa, "ARXVexaZoom stopping tracking at frame %d", input.buffer.num);

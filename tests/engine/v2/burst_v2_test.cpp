@@ -276,11 +276,19 @@ TEST_F(SecondGeneration, BurstsThatCannotBeFusedFail) {
   for (int i = 0; i < 4; ++i) incomplete.add(clientImage(noisyBurst().frames[i]), kUnzoomed.info);
   EXPECT_EQ(incomplete.process(output), TARNIK_FAILED);
 
-  for (const int count : {1, 3}) {
-    Burst tiny;
-    for (int i = 0; i < count; ++i) tiny.frames.push_back(randomImage({64, 64}, i));
-    EXPECT_EQ(fuseInto(output, tiny, kUnzoomed), TARNIK_FAILED) << count;
-  }
+  Burst tiny;
+  for (int i = 0; i < 3; ++i) tiny.frames.push_back(randomImage({64, 64}, i));
+  EXPECT_EQ(fuseInto(output, tiny, kUnzoomed), TARNIK_FAILED);
+}
+
+TEST_F(SecondGeneration, AFrameTooSmallToTrackIsFusedAlone) {
+  const Scene small({64, 64});
+  Burst alone;
+  alone.frames.push_back(small.shoot());
+  VexaDebugInfo record{};
+  const Nv21Buffer fused = fuse(alone, kUnzoomed, &record);
+  EXPECT_EQ(record.valid_num, 1);
+  EXPECT_GT(psnr(fused.luma, alone.frames[0].luma), 30);
 }
 
 TEST_F(SecondGeneration, ReleaseWorksAtAnyPoint) {
