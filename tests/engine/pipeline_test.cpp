@@ -96,6 +96,47 @@ TEST(PreProcess, FilterWindowIsEvenAndInsideTheFrame) {
   EXPECT_EQ(filterWindowOf(frameRecord({120, 80}, {20, 20, 100, 60})), (Rect{8, 8, 112, 72}));
 }
 
+TEST(PreProcess, WaveletsFilterWhatTheSharpeningReads) {
+  // The filter window and two pixels more on the left and top, where there is room, and three on the right
+  // and bottom, within the frame.
+  const Nv21Buffer image = randomImage({160, 100}, 3);
+  const struct {
+    Rect crop;
+    Rect filtered;
+  } cases[] = {
+      {{30, 20, 100, 60}, {22, 12, 117, 77}},  // window {24, 14, 112, 72}
+      {{4, 4, 100, 60}, {0, 0, 117, 77}},      // at the top left corner
+      {{56, 36, 100, 60}, {46, 26, 114, 74}},  // at the bottom right corner
+  };
+  for (const auto& test : cases) {
+    Pipeline pipeline(image, test.crop);
+    pipeline.ctx->tuning.swt_filter = {.enable = 1,
+                                       .enable_ref = 1,
+                                       .thr = {40, 40, 40},
+                                       .slope = {256, 256, 256, 256, 256, 256},
+                                       .thr_ref = {40, 40, 40},
+                                       .slope_ref = {256, 256, 256, 256, 256, 256},
+                                       .filter_level = 3,
+                                       .filter_level_ref = 3};
+    ASSERT_OK(arx_vexa_sr_preprocess(pipeline.params, *pipeline.ctx));
+    const ConstPlane<uint8_t> copy = pipeline.ctx->frames[0].luma;
+    Rect changed{image.luma.width, image.luma.height, 0, 0};
+    int right = 0, bottom = 0;
+    for (int y = 0; y < copy.height; ++y) {
+      for (int x = 0; x < copy.width; ++x) {
+        if (copy.at(x, y) == image.luma.at(x, y)) continue;
+        changed.left = std::min(changed.left, x);
+        changed.top = std::min(changed.top, y);
+        right = std::max(right, x + 1);
+        bottom = std::max(bottom, y + 1);
+      }
+    }
+    changed.width = right - changed.left;
+    changed.height = bottom - changed.top;
+    EXPECT_EQ(changed, test.filtered) << test.crop;
+  }
+}
+
 TEST(PreProcess, CopiesWhatNoFilterWrites) {
   const Nv21Buffer image = randomImage({160, 120}, 1);
   Pipeline pipeline(image, {40, 30, 82, 62});

@@ -196,6 +196,11 @@ TEST_F(FirstGeneration, DebugLevelFourDumpsEveryStep) {
     EXPECT_TRUE(files.contains("artifacts/" + std::string(name))) << name;
   }
   EXPECT_TRUE(readFile(folder / "artifacts/frame_error.txt").starts_with("2\n1\t"));
+  for (const char* image : {"before_swt_filter_000", "after_swt_filter_004"}) {  // frames, not only luma
+    EXPECT_EQ(std::filesystem::file_size(folder / "artifacts" / (std::string(image) + "_320x240.yuv")),
+              320 * 240 * 3 / 2)
+        << image;
+  }
 }
 
 }  // namespace
