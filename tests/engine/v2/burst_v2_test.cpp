@@ -1,14 +1,19 @@
 // Whole bursts through the exported functions and the second-generation engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
 
+#include "image/coarse_map.h"
+#include "noise/dither.h"
+#include "sharpen/single_scale/unsharp_mask.h"
 #include "support/client.h"
 #include "support/environment.h"
 #include "support/picture_quality.h"
@@ -268,6 +273,75 @@ TEST_F(SecondGeneration, TheTuningChoosesThePostFilterAndEveryStepIsDumped) {
     EXPECT_FALSE(samePlane(outputs[0].luma, outputs[1].luma));
     EXPECT_TRUE(sameImage(outputs[0], outputs[1], 5));
   }
+}
+
+// A plane of that size at the start of a dump's bytes.
+template <typename T>
+ConstPlane<T> dumpedPlane(const std::string& bytes, Size size) {
+  EXPECT_GE(bytes.size(), size.area() * sizeof(T));
+  return ConstPlane<T>::packed(reinterpret_cast<const T*>(bytes.data()), size);
+}
+
+// Without the multi-scale filter, the post-processing sharpens the fused frame less where few frames were
+// blended, which it reads from the weight sum at every second column and row; the dither then adds the
+// reference's grain. Each is compared with its step applied to what the engine dumped before it.
+TEST_F(SecondGeneration, WithoutTheMultiScaleFilterTheWeightsGuideTheSharpeningAndTheGrainComesLast) {
+  constexpr uint16_t kGain = 6144;  // 1.5 in Q12
+  constexpr int kMostGrain = 5;
+  const auto scaled = [](int noise) { return ((noise - kNoDitherNoise) * kGain + 2048) >> 12; };
+
+  // Only the reference shows the left half, which so has the smaller weight sum.
+  constexpr int kCount = 10;
+  Burst burst = framesOf(noisyBurst(), 0, kCount);
+  for (int i = 1; i < kCount; ++i) {
+    fillPlane(burst.frames[i].luma.window({0, 0, kFrame.width / 2, kFrame.height}), 16);
+  }
+  const auto fuseWithDumps = [&](bool dither, const auto& check) {
+    const Dumps dumps;
+    dumps.root.write("/data/vexa/1x/enf_postproc_y_settings.txt", "0 0\n");
+    dumps.root.write(
+        "/data/vexa/1x/dither_settings.txt",
+        dither ? "0 1 " + std::to_string(kGain) + " " + std::to_string(kMostGrain) + " 60 120\n" : "0 0\n");
+    Nv21Buffer fused = fuse(burst, kUnzoomed);
+    check(dumps, fused);
+    return fused;
+  };
+
+  const Nv21Buffer sharpened = fuseWithDumps(false, [&](const Dumps& dumps, const Nv21Buffer& fused) {
+    const std::string before = dumps.read("cnf_384x320.yuv"), sums = dumps.read("weight_sum.dat");
+    const ConstPlane<uint16_t> weightSum = dumpedPlane<uint16_t>(sums, kFrame);
+    const auto map = makePlane<uint16_t>(halfMapSize(kFrame), [&](int x, int y) {
+      return weightSum.at(std::min(2 * x, kFrame.width - 1), std::min(2 * y, kFrame.height - 1));
+    });
+    const auto [least, most] = std::ranges::minmax(std::span(map.data, map.size().area()));
+    ASSERT_TRUE(least < 512 && most >= 512) << least << " " << most;  // so that the map matters
+
+    arx_vexa_tuning_t tuning;
+    ChromaTables tables;
+    get_tuning(kBoard, 1.0f, kIso, tuning, tables);
+    arx_vexa_sharpen_params_t pass{.coring = tuning.postsharpen.coring, .level = tuning.postsharpen.level};
+    std::ranges::copy(tuning.postsharpen.coefs, pass.coefs.begin());
+    const auto expected = flatPlane<uint8_t>(kFrame, 0);
+    const auto scratch = flatPlane<int16_t>({kFrame.width, kAdaptiveUnsharpScratchRows}, 0);
+    ASSERT_EQ(before.size(), ConstNv21::packedBytes(kFrame));
+    const auto image = ConstNv21::packed(reinterpret_cast<const uint8_t*>(before.data()), kFrame);
+    EdgeSharpenSep_process_5x5_MA_SF16(image, expected, Rect::of(kFrame), scratch, tables.luts[0], map, pass,
+                                       tuning.sharpen_thr);
+    EXPECT_TRUE(samePlane(fused.luma, expected));
+  });
+
+  fuseWithDumps(true, [&](const Dumps& dumps, const Nv21Buffer& fused) {
+    const std::string noise = dumps.read("dither_noise_384x320.yuv");
+    const ConstPlane<uint8_t> grain = dumpedPlane<uint8_t>(noise, kFrame);
+    const auto [least, most] = std::ranges::minmax(std::span(grain.data, kFrame.area()));
+    ASSERT_TRUE(scaled(least) < -kMostGrain && scaled(most) > kMostGrain) << int{least} << " " << int{most};
+    const auto expected = makePlane(kFrame, [&](int x, int y) {
+      const int added = std::clamp(scaled(grain.at(x, y)), -kMostGrain, kMostGrain);
+      return std::clamp(sharpened.luma.at(x, y) + added, 0, 255);
+    });
+    EXPECT_TRUE(samePlane(fused.luma, expected));
+    EXPECT_TRUE(samePlane(fused.chroma, sharpened.chroma));
+  });
 }
 
 TEST_F(SecondGeneration, BurstsThatCannotBeFusedFail) {
