@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
-#include <filesystem>
 #include <future>
 #include <span>
 #include <string>
@@ -12,10 +11,11 @@
 #include <utility>
 
 #include "image/coarse_map.h"
-#include "noise/dither.h"
 #include "sharpen/single_scale/unsharp_mask.h"
 #include "support/client.h"
+#include "support/dumps.h"
 #include "support/environment.h"
+#include "support/noise_model.h"
 #include "support/picture_quality.h"
 #include "tuning/selection.h"
 #include "tuning/sets.h"
@@ -56,22 +56,6 @@ void smear(Plane<uint8_t> luma) {
     copyPlane(smeared.view(), luma);
   }
 }
-
-// A burst's dump folder, with the level at which every step is dumped.
-class Dumps {
- public:
-  std::string read(const std::string& artifact) const { return readFile(path(artifact)); }
-  bool has(const std::string& artifact) const { return std::filesystem::exists(path(artifact)); }
-
-  const ScopedDeviceRoot root;
-
- private:
-  std::filesystem::path path(const std::string& artifact) const {
-    return std::filesystem::directory_iterator(root.path("/sdcard/Vexa"))->path() / "artifacts" / artifact;
-  }
-
-  const ScopedProperty mLevel{"persist.vexa.debug", "4"};
-};
 
 class SecondGeneration : public testing::Test {
   ScopedProperty mBoard{"vexa.targetBoard", std::to_string(kBoard)};
@@ -275,20 +259,12 @@ TEST_F(SecondGeneration, TheTuningChoosesThePostFilterAndEveryStepIsDumped) {
   }
 }
 
-// A plane of that size at the start of a dump's bytes.
-template <typename T>
-ConstPlane<T> dumpedPlane(const std::string& bytes, Size size) {
-  EXPECT_GE(bytes.size(), size.area() * sizeof(T));
-  return ConstPlane<T>::packed(reinterpret_cast<const T*>(bytes.data()), size);
-}
-
 // Without the multi-scale filter, the post-processing sharpens the fused frame less where few frames were
 // blended, which it reads from the weight sum at every second column and row; the dither then adds the
 // reference's grain. Each is compared with its step applied to what the engine dumped before it.
 TEST_F(SecondGeneration, WithoutTheMultiScaleFilterTheWeightsGuideTheSharpeningAndTheGrainComesLast) {
   constexpr uint16_t kGain = 6144;  // 1.5 in Q12
   constexpr int kMostGrain = 5;
-  const auto scaled = [](int noise) { return ((noise - kNoDitherNoise) * kGain + 2048) >> 12; };
 
   // Only the reference shows the left half, which so has the smaller weight sum.
   constexpr int kCount = 10;
@@ -296,18 +272,15 @@ TEST_F(SecondGeneration, WithoutTheMultiScaleFilterTheWeightsGuideTheSharpeningA
   for (int i = 1; i < kCount; ++i) {
     fillPlane(burst.frames[i].luma.window({0, 0, kFrame.width / 2, kFrame.height}), 16);
   }
-  const auto fuseWithDumps = [&](bool dither, const auto& check) {
-    const Dumps dumps;
-    dumps.root.write("/data/vexa/1x/enf_postproc_y_settings.txt", "0 0\n");
-    dumps.root.write(
-        "/data/vexa/1x/dither_settings.txt",
-        dither ? "0 1 " + std::to_string(kGain) + " " + std::to_string(kMostGrain) + " 60 120\n" : "0 0\n");
-    Nv21Buffer fused = fuse(burst, kUnzoomed);
-    check(dumps, fused);
-    return fused;
+  const auto fuseWith = [&](bool dither, const auto& check) {
+    return fuseWithDumps(
+        burst, kUnzoomed,
+        {{"/data/vexa/1x/enf_postproc_y_settings.txt", "0 0\n"},
+         {"/data/vexa/1x/dither_settings.txt", ditherSettings(dither, kGain, kMostGrain, " 60 120")}},
+        check);
   };
 
-  const Nv21Buffer sharpened = fuseWithDumps(false, [&](const Dumps& dumps, const Nv21Buffer& fused) {
+  const Nv21Buffer sharpened = fuseWith(false, [&](const Dumps& dumps, const Nv21Buffer& fused) {
     const std::string before = dumps.read("cnf_384x320.yuv"), sums = dumps.read("weight_sum.dat");
     const ConstPlane<uint16_t> weightSum = dumpedPlane<uint16_t>(sums, kFrame);
     const auto map = makePlane<uint16_t>(halfMapSize(kFrame), [&](int x, int y) {
@@ -330,16 +303,11 @@ TEST_F(SecondGeneration, WithoutTheMultiScaleFilterTheWeightsGuideTheSharpeningA
     EXPECT_TRUE(samePlane(fused.luma, expected));
   });
 
-  fuseWithDumps(true, [&](const Dumps& dumps, const Nv21Buffer& fused) {
+  fuseWith(true, [&](const Dumps& dumps, const Nv21Buffer& fused) {
     const std::string noise = dumps.read("dither_noise_384x320.yuv");
     const ConstPlane<uint8_t> grain = dumpedPlane<uint8_t>(noise, kFrame);
-    const auto [least, most] = std::ranges::minmax(std::span(grain.data, kFrame.area()));
-    ASSERT_TRUE(scaled(least) < -kMostGrain && scaled(most) > kMostGrain) << int{least} << " " << int{most};
-    const auto expected = makePlane(kFrame, [&](int x, int y) {
-      const int added = std::clamp(scaled(grain.at(x, y)), -kMostGrain, kMostGrain);
-      return std::clamp(sharpened.luma.at(x, y) + added, 0, 255);
-    });
-    EXPECT_TRUE(samePlane(fused.luma, expected));
+    ASSERT_TRUE(grainPassesLimit(grain, kGain, kMostGrain));
+    EXPECT_TRUE(samePlane(fused.luma, modelDither(sharpened.luma, grain, kGain, kMostGrain)));
     EXPECT_TRUE(samePlane(fused.chroma, sharpened.chroma));
   });
 }
