@@ -90,7 +90,10 @@ constexpr Curve kStaticChromaByIso{{100, 10}, {300, 30}, {800, 45}};
 // Once noise alone makes frames differ by three peaks, the second engine all but stops blending. Erring on
 // the high side costs little.
 constexpr Curve kBlendPeakByIso{{100, 4}, {400, 6}, {900, 8}, {1000, 10}};
-constexpr int kQuarterChroma = 2;  // blend.chromaDS that counts chroma differences a quarter
+// A camera's chroma noise is as strong as its luma noise and more widely correlated, so chroma differences
+// in full would take that noise for motion. A quarter of them still rejects a subject that moves in colour
+// alone.
+constexpr int kQuarterChroma = 2;  // blend.chromaDS
 
 // ---- Sharpening
 //
@@ -152,10 +155,9 @@ constexpr Curve kCalibratedDitherMax{{40, 2}, {100, 4}};
 constexpr Curve kCalibratedBlendPeak{{100, 3}, {300, 4}, {800, 4}, {1600, 5}};
 
 // That peak is low for the noise above ISO 400, so the engine would take noise for motion and all but stop
-// blending. Filtering the frames' luma and chroma harder, and counting chroma differences a quarter, keep the
-// noise below it. Camera noise is correlated, so its luma lies mostly in the middle band. Up to ISO 400 the
-// frames' filter is as light as the other sets' would be, and their chroma is left alone: it holds colour
-// detail.
+// blending. Filtering the frames' luma and chroma harder keeps the noise below it. Camera noise is
+// correlated, so its luma lies mostly in the middle band. Up to ISO 400 the frames' filter is as light as the
+// other sets' would be, and their chroma is left alone: it holds colour detail.
 constexpr Shrinkage kCalibratedFrameShrinkage{
     {Curve{{300, 0.5f}, {400, 0.62f}, {1600, 1}}, Curve{{300, 0.3f}, {400, 0.37f}, {1600, 3.75f}},
      Curve{{400, 0}, {1600, 0.75f}}},
@@ -166,7 +168,6 @@ constexpr BandCurves kCalibratedFrameChromaThreshold{
     Curve{{400, 0}, {800, 8}, {1600, 6}},
     Curve{{400, 0}, {800, 5}, {1600, 5}},
 };
-constexpr int kCalibratedLowestQuarterChromaIso = 300;
 // The share of the post filter's thresholds that is left where the frames came filtered harder.
 constexpr Curve kCalibratedFusedShrinkageShare{{400, 1}, {1600, 0.35f}};
 
@@ -326,7 +327,7 @@ struct RowBuilder {
             .chromaGain = 128,
             .peak = nearest(kBlendPeakByIso(iso)),
             .wmult = style.strictBlend ? std::array{8, 8, 8, 10, 12} : std::array{4, 4, 4, 5, 6},
-            .chromaDS = style.strictBlend ? kQuarterChroma : 0,
+            .chromaDS = kQuarterChroma,
             .refWeight = 204,
             .affineThreshold = 3,
             .wmultScale = 1,
@@ -348,7 +349,6 @@ struct RowBuilder {
         for (uint16_t& threshold : *thresholds) threshold = nearest(threshold * share);
       }
     }
-    if (iso >= kCalibratedLowestQuarterChromaIso) row.blend.chromaDS = kQuarterChroma;
     row.swt_filter.filter_level = row.swt_filter.filter_level_ref = noisy ? 3 : 2;
     row.presharpen.level = nearest(kCalibratedPresharpen(iso));
     row.postsharpen.level = nearest(kCalibratedPostsharpen(iso));

@@ -64,9 +64,7 @@ void expectBoardConstants(int board, float zoom, const arx_vexa_tuning_t& row) {
   } else {
     EXPECT_EQ(row.blend.refWeight, 204);
     EXPECT_EQ(row.blend.wmult, (board < 12 ? std::array{8, 8, 8, 10, 12} : std::array{4, 4, 4, 5, 6}));
-    // The calibrated slot counts chroma a quarter where its blend peak is low for the noise.
-    const bool calibratedAndNoisy = board == 12 && zoom == 1 && row.iso >= 300;
-    EXPECT_EQ(row.blend.chromaDS, board < 12 || calibratedAndNoisy ? 2 : 0);
+    EXPECT_EQ(row.blend.chromaDS, 2);
     EXPECT_TRUE(within(row.blend.peak, 3, 10));
   }
 }
