@@ -156,11 +156,12 @@ constexpr Curve kCalibratedBlendPeak{{100, 3}, {300, 4}, {800, 4}, {1600, 5}};
 
 // That peak is low for the noise above ISO 400, so the engine would take noise for motion and all but stop
 // blending. Filtering the frames' luma and chroma harder keeps the noise below it. Camera noise is
-// correlated, so its luma lies mostly in the middle band. Up to ISO 400 the frames' filter is as light as the
-// other sets' would be, and their chroma is left alone: it holds colour detail.
+// correlated, so its luma lies mostly in the middle and coarse bands; the peak is lowest for the noise from
+// ISO 1000 up, and there their filter is full. Up to ISO 400 the frames' filter is as light as the other
+// sets' would be, and their chroma is left alone: it holds colour detail.
 constexpr Shrinkage kCalibratedFrameShrinkage{
-    {Curve{{300, 0.5f}, {400, 0.62f}, {1600, 1}}, Curve{{300, 0.3f}, {400, 0.37f}, {1600, 3.75f}},
-     Curve{{400, 0}, {1600, 0.75f}}},
+    {Curve{{300, 0.5f}, {400, 0.62f}, {1600, 1}}, Curve{{300, 0.3f}, {400, 0.37f}, {1000, 3}},
+     Curve{{400, 0}, {1000, 3}}},
     128,
     128};
 constexpr BandCurves kCalibratedFrameChromaThreshold{
