@@ -80,23 +80,28 @@ TEST_F(SecondGeneration, BurstsOfAnyLengthAreFusedAndCleanerThanOneFrame) {
   }
 }
 
-// However noisy the frames, noise as strong as their ISO says must not pass for motion: in a still scene
-// every frame keeps most of the weight of the reference.
+// However noisy the frames, noise as strong as their ISO says, in luma and in chroma, must not pass for
+// motion: in a still scene every frame keeps most of the weight of the reference. Board 12 has a low fixed
+// blend peak at 1x, and board 14 the curves of every other set.
 TEST_F(SecondGeneration, NoiseAsStrongAsTheIsoSaysIsNotTakenForMotion) {
   constexpr int kCount = 8, kRefWeight = 204;
-  for (const int iso : {400, 900, 1600}) {
-    const Burst burst = shootBurst(scene(), {.count = kCount, .noise = 0.2 * std::sqrt(iso)});
-    const Dumps dumps;
-    VexaDebugInfo record{};
-    fuse(burst, {.info = {1.0f, iso}}, &record);
-    for (int frame = 0; frame < kCount; ++frame) {
-      if (frame == record.refFrameIndex) continue;
-      const std::string weights = dumps.read(formatText("weight_%03d.dat", frame));
-      ASSERT_FALSE(weights.empty());
-      const double mean = std::accumulate(weights.begin(), weights.end(), 0.0,
-                                          [](double sum, char w) { return sum + static_cast<uint8_t>(w); }) /
-                          static_cast<double>(weights.size());
-      EXPECT_GT(mean, 0.8 * kRefWeight) << "ISO " << iso << ", frame " << frame;
+  for (const char* board : {"12", "14"}) {
+    const ScopedProperty chosen("vexa.targetBoard", board);
+    for (const int iso : {400, 900, 1600}) {
+      const Burst burst = shootBurst(scene(), {.count = kCount, .noise = 0.2 * std::sqrt(iso)});
+      const Dumps dumps;
+      VexaDebugInfo record{};
+      fuse(burst, {.info = {1.0f, iso}}, &record);
+      for (int frame = 0; frame < kCount; ++frame) {
+        if (frame == record.refFrameIndex) continue;
+        const std::string weights = dumps.read(formatText("weight_%03d.dat", frame));
+        ASSERT_FALSE(weights.empty());
+        const double mean =
+            std::accumulate(weights.begin(), weights.end(), 0.0,
+                            [](double sum, char w) { return sum + static_cast<uint8_t>(w); }) /
+            static_cast<double>(weights.size());
+        EXPECT_GT(mean, 0.8 * kRefWeight) << "board " << board << ", ISO " << iso << ", frame " << frame;
+      }
     }
   }
 }
