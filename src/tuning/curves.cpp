@@ -102,7 +102,6 @@ constexpr int kQuarterChroma = 2;  // blend.chromaDS
 // The strengths that differ between families. A family leaves out those of filters that it does not run.
 struct FamilyCurves {
   Curve presharpenByIso;                    // level
-  Curve presharpenCoringByIso;              // grey levels
   Curve postsharpenByIso = Curve::flat(0);  // level of the single-scale pass
   Curve fineGainByZoom = Curve::flat(0);    // times that the S band is added
 };
@@ -110,31 +109,29 @@ struct FamilyCurves {
 // At 1x the fusion grid is no finer than the frames, and needs far less gain than from 1.5x up. The first
 // engine's 4x slots serve 1x too, and the zoom family's 1x slots also weigh most at 2x, so these compromise.
 constexpr Curve kPresharpenByIso{{100, 20}, {400, 18}, {1600, 16}};
-constexpr Curve kPresharpenCoringByIso{{100, 1}, {400, 2}, {1600, 3}};
-// The second engine keeps the reference alone where the subject moved, so the sharpening of the frames is all
-// that it gets there; a higher coring keeps that sharpening off faint texture and grain.
-constexpr Curve kSecondEnginePresharpenCoringByIso{{100, 3}, {400, 4}, {1600, 5}};
 constexpr FamilyCurves kSingleScaleCurves{.presharpenByIso = {{100, 26}, {400, 24}, {1600, 20}},
-                                          .presharpenCoringByIso = kPresharpenCoringByIso,
                                           .postsharpenByIso = Curve::flat(28)};
 constexpr FamilyCurves kMultiScaleCurves{.presharpenByIso = kPresharpenByIso,
-                                         .presharpenCoringByIso = kPresharpenCoringByIso,
                                          .fineGainByZoom = {{4, 1.6f}, {6, 3}}};
 constexpr FamilyCurves kZoomCurves{.presharpenByIso = kPresharpenByIso,
-                                   .presharpenCoringByIso = kSecondEnginePresharpenCoringByIso,
                                    .fineGainByZoom = {{1, 1.25f}, {4, 3}}};
 constexpr FamilyCurves kLowLightCurves{.presharpenByIso = kPresharpenByIso,
-                                       .presharpenCoringByIso = kSecondEnginePresharpenCoringByIso,
                                        .fineGainByZoom = {{1, 1.15f}, {2, 3}}};
+
+constexpr Curve kPresharpenCoringByIso{{100, 1}, {400, 2}, {1600, 3}};  // grey levels
 constexpr float kMediumGain = 0;  // times that the M band is added; it only widens the halo
 constexpr int kBandCoring = 8;    // sixteenths of a grey level
 constexpr int kMediumCoringSlope = 100;
 constexpr int kFineCoringSlope = 400;
-constexpr int kHaloFloor = 250;  // Q8 gain left beside strong edges
-// Of the band gains, where the subject moved. At 1x the reference alone is as sharp as one frame, and the
-// sharpening of the frames has made it sharper, so it gets none of them: any more leaves moving parts
-// grainier than one frame. Enlarged, it has lost some sharpness, and gets more back the more it was enlarged.
-constexpr Curve kMovingGainShareByZoom{{1, 0}, {2, 0.25f}, {4, 0.75f}};
+constexpr int kHaloFloor = 250;            // Q8 gain left beside strong edges
+constexpr float kMovingGainShare = 0.75f;  // of the band gains where the subject moved, from 4x up
+// The second engine keeps the reference alone where the subject moved. At 1x it is as sharp as one frame, and
+// the sharpening of the frames has made it sharper, so it gets none of the band gains: any more leaves moving
+// parts grainier than one frame. Enlarged, it has lost some sharpness, and gets more back the more it was
+// enlarged.
+constexpr Curve kMovingGainShareByZoom{{1, 0}, {2, kMovingGainShare / 3}, {4, kMovingGainShare}};
+// At 1x the sharpening of the frames is all it gets; a higher coring keeps that off faint texture and grain.
+constexpr Curve kSecondEnginePresharpenCoringByIso{{100, 3}, {400, 4}, {1600, 5}};
 constexpr float kSkinHueScale = -0.25f;
 constexpr float kGreenHueScale = 0.1f;
 
@@ -363,7 +360,8 @@ struct RowBuilder {
     arx_vexa_tuning_t row;
     row.noise_level = 10;
     setChromaTables(row);
-    row.presharpen = sharpenPass(curves.presharpenByIso(iso), curves.presharpenCoringByIso(iso));
+    const Curve& coring = secondEngine() ? kSecondEnginePresharpenCoringByIso : kPresharpenCoringByIso;
+    row.presharpen = sharpenPass(curves.presharpenByIso(iso), coring(iso));
     row.postsharpen = sharpenPass(curves.postsharpenByIso(iso), 0);
     setChromaNoise(row);
     row.haar = haar();
