@@ -93,26 +93,42 @@ constexpr Curve kBlendPeakByIso{{100, 4}, {400, 6}, {900, 8}, {1000, 10}};
 //
 // It makes up for the lens and for the two interpolations, and stops short of a visible halo.
 
+constexpr Curve kPresharpenCoringByIso{{100, 1}, {400, 2}, {1600, 3}};  // grey levels
+
 // The strengths that differ between families. A family leaves out those of filters that it does not run.
 struct FamilyCurves {
-  Curve presharpenByIso;                    // level
-  Curve postsharpenByIso = Curve::flat(0);  // level of the single-scale pass
-  Curve fineGainByZoom = Curve::flat(0);    // times that the S band is added
+  Curve presharpenByIso;                                 // level
+  Curve presharpenCoringByIso = kPresharpenCoringByIso;  // grey levels
+  Curve postsharpenByIso = Curve::flat(0);               // level of the single-scale pass
+  Curve fineGainByZoom = Curve::flat(0);                 // times that the S band is added
+  Curve fineGainFloorByIso = Curve::flat(0);             // the least of it, whatever the zoom
+  float haarThreshold = kHaarThreshold;                  // of the noise
 };
 
 // At 1x the fusion grid is no finer than the frames, and needs far less gain than from 1.5x up. The first
 // engine's 4x slots serve 1x too, and the zoom family's 1x slots also weigh most at 2x, so these compromise.
 constexpr Curve kPresharpenByIso{{100, 20}, {400, 18}, {1600, 16}};
-constexpr FamilyCurves kSingleScaleCurves{.presharpenByIso = {{100, 26}, {400, 24}, {1600, 20}},
-                                          .postsharpenByIso = Curve::flat(28)};
-constexpr FamilyCurves kMultiScaleCurves{.presharpenByIso = kPresharpenByIso,
-                                         .fineGainByZoom = {{4, 1.6f}, {6, 3}}};
+// Nothing filters the single-scale family's fused luma, and its pass on the result has no coring: in good
+// light at 1x it sharpens the grain that fusion has left. With more noise, the zoomed bursts gain from a
+// stronger pass. The Haar filter shrinks details of the frames that fusion would keep, so it stays light.
+constexpr FamilyCurves kSingleScaleCurves{
+    .presharpenByIso = {{100, 26}, {400, 24}, {1600, 24}},
+    .postsharpenByIso = {{100, 24}, {200, 28}, {400, 32}, {800, 30}, {1600, 28}},
+    .haarThreshold = 0.1f};
+// The multi-scale family's 4x slot alone serves every zoom below 4x, real cameras' frames among them. These
+// carry faint texture and correlated grain; a wide coring keeps them out of the frames' pass, which can then
+// be stronger, and the fine band weaker, than elsewhere. In poor light the noise filter has taken fine detail
+// from the fused frame, and more fine gain gives it back.
+constexpr FamilyCurves kMultiScaleCurves{
+    .presharpenByIso = {{100, 24}, {400, 28}, {800, 30}, {1600, 32}},
+    .presharpenCoringByIso = {{100, 2}, {200, 4}, {400, 6}, {800, 7}, {1600, 8}},
+    .fineGainByZoom = {{4, 1.3f}, {6, 3}},
+    .fineGainFloorByIso = {{400, 1.3f}, {800, 2}}};
 constexpr FamilyCurves kZoomCurves{.presharpenByIso = kPresharpenByIso,
                                    .fineGainByZoom = {{1, 1.25f}, {4, 3}}};
 constexpr FamilyCurves kLowLightCurves{.presharpenByIso = kPresharpenByIso,
                                        .fineGainByZoom = {{1, 1.15f}, {2, 3}}};
 
-constexpr Curve kPresharpenCoringByIso{{100, 1}, {400, 2}, {1600, 3}};  // grey levels
 constexpr float kMediumGain = 0;  // times that the M band is added; it only widens the halo
 constexpr int kBandCoring = 8;    // sixteenths of a grey level
 constexpr int kMediumCoringSlope = 100;
@@ -217,7 +233,7 @@ struct RowBuilder {
   }
 
   HaarParams haar() const {
-    const int threshold = inBandUnits(kHaarThreshold * noise, 0);
+    const int threshold = inBandUnits(curves.haarThreshold * noise, 0);
     return {.enable = is(TuningFamily::kSingleScale),
             .thr = threshold,
             .thr_ref = threshold,
@@ -250,7 +266,8 @@ struct RowBuilder {
             .coring = {kBandCoring, kMediumCoringSlope, kBandCoring, kFineCoringSlope},
             .halo = {12, 52, 12, 52, kHaloFloor, kHaloFloor, kHaloFloor, kHaloFloor},
             .gain = {nearest(kMediumUnityGain * kMediumGain),
-                     nearest(kFineUnityGain * curves.fineGainByZoom(zoom))},
+                     nearest(kFineUnityGain *
+                             std::max(curves.fineGainByZoom(zoom), curves.fineGainFloorByIso(iso)))},
             .motion = {448, 449, 16},  // half the gain where the weight sum is the reference's alone
             .contrast = {0, 256, 0},
             .saturation = {0, 0},
@@ -318,7 +335,7 @@ struct RowBuilder {
     arx_vexa_tuning_t row;
     row.noise_level = 10;
     setChromaTables(row);
-    row.presharpen = sharpenPass(curves.presharpenByIso(iso), kPresharpenCoringByIso(iso));
+    row.presharpen = sharpenPass(curves.presharpenByIso(iso), curves.presharpenCoringByIso(iso));
     row.postsharpen = sharpenPass(curves.postsharpenByIso(iso), 0);
     setChromaNoise(row);
     row.haar = haar();

@@ -74,7 +74,7 @@ void expectKernelRanges(const arx_vexa_tuning_t& row) {
   const auto allWithin = [](const auto& values, int low, int high) {
     return std::ranges::all_of(values, [&](int value) { return within(value, low, high); });
   };
-  EXPECT_TRUE(within(row.presharpen.level, 0, 37) && within(row.presharpen.coring, 0, 3));
+  EXPECT_TRUE(within(row.presharpen.level, 0, 37) && within(row.presharpen.coring, 0, 8));
   EXPECT_TRUE(within(row.postsharpen.level, 0, 44) && row.postsharpen.coring == 0);
   EXPECT_TRUE(allWithin(std::array{row.swt_filter.filter_level, row.swt_filter.filter_level_ref,
                                    row.swt_filter_post.filter_level},
