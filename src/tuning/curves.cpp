@@ -102,28 +102,24 @@ struct FamilyCurves {
   Curve postsharpenByIso = Curve::flat(0);               // level of the single-scale pass
   Curve fineGainByZoom = Curve::flat(0);                 // times that the S band is added
   Curve fineGainFloorByIso = Curve::flat(0);             // the least of it, whatever the zoom
-  float haarThreshold = kHaarThreshold;                  // of the noise
 };
 
 // At 1x the fusion grid is no finer than the frames, and needs far less gain than from 1.5x up. The first
 // engine's 4x slots serve 1x too, and the zoom family's 1x slots also weigh most at 2x, so these compromise.
 constexpr Curve kPresharpenByIso{{100, 20}, {400, 18}, {1600, 16}};
 // Nothing filters the single-scale family's fused luma, and its pass on the result has no coring: in good
-// light at 1x it sharpens the grain that fusion has left. With more noise, the zoomed bursts gain from a
-// stronger pass. The Haar filter shrinks details of the frames that fusion would keep, so it stays light.
-constexpr FamilyCurves kSingleScaleCurves{
-    .presharpenByIso = {{100, 26}, {400, 24}, {1600, 24}},
-    .postsharpenByIso = {{100, 24}, {200, 28}, {400, 32}, {800, 30}, {1600, 28}},
-    .haarThreshold = 0.1f};
+// light at 1x it sharpens the grain that fusion has left.
+constexpr FamilyCurves kSingleScaleCurves{.presharpenByIso = {{100, 26}, {400, 24}, {1600, 20}},
+                                          .postsharpenByIso = {{100, 24}, {200, 28}}};
 // The multi-scale family's 4x slot alone serves every zoom below 4x, real cameras' frames among them. These
 // carry faint texture and correlated grain; a wide coring keeps them out of the frames' pass, which can then
 // be stronger, and the fine band weaker, than elsewhere. In poor light the noise filter has taken fine detail
 // from the fused frame, and more fine gain gives it back.
 constexpr FamilyCurves kMultiScaleCurves{
-    .presharpenByIso = {{100, 24}, {400, 28}, {800, 30}, {1600, 32}},
+    .presharpenByIso = {{100, 24}, {400, 28}, {800, 28}, {1600, 24}},
     .presharpenCoringByIso = {{100, 2}, {200, 4}, {400, 6}, {800, 7}, {1600, 8}},
     .fineGainByZoom = {{4, 1.3f}, {6, 3}},
-    .fineGainFloorByIso = {{400, 1.3f}, {800, 2}}};
+    .fineGainFloorByIso = {{400, 1.3f}, {800, 1.8f}}};
 constexpr FamilyCurves kZoomCurves{.presharpenByIso = kPresharpenByIso,
                                    .fineGainByZoom = {{1, 1.25f}, {4, 3}}};
 constexpr FamilyCurves kLowLightCurves{.presharpenByIso = kPresharpenByIso,
@@ -233,7 +229,7 @@ struct RowBuilder {
   }
 
   HaarParams haar() const {
-    const int threshold = inBandUnits(curves.haarThreshold * noise, 0);
+    const int threshold = inBandUnits(kHaarThreshold * noise, 0);
     return {.enable = is(TuningFamily::kSingleScale),
             .thr = threshold,
             .thr_ref = threshold,
