@@ -14,6 +14,9 @@ void Graph::clear() {
   tasks.clear();
   inputs.clear();
   outputs.clear();
+  for (std::unique_ptr<ILink>& link : mLinks) {
+    if (!link->disown()) static_cast<void>(link.release());
+  }
   mLinks.clear();
   tasksCreated = keepTasks = false;
 }
@@ -66,7 +69,10 @@ Status Graph::createTasks(int countX, int countY, int width, int height, int ali
     return status;
   }
 
-  for (size_t index = earlierTasks; index < tasks.size(); ++index) tasks[index].arm();
+  if (failed(arm(earlierTasks))) {
+    while (tasks.size() > earlierTasks) tasks.pop_back();
+    return Status::kInvalid;
+  }
   keepTasks = false;
   tasksCreated = true;
   return Status::kOk;
@@ -81,10 +87,28 @@ Status Graph::addTask(Rect tile) {
   return Status::kOk;
 }
 
-void Graph::resetTasks() {
+// Arms the tasks from `firstTask` on that are not armed, or none of them.
+Status Graph::arm(size_t firstTask) {
+  std::vector<Task*> armed;
+  for (size_t index = firstTask; index < tasks.size(); ++index) {
+    Task& task = tasks[index];
+    if (task.armed()) continue;
+    if (!failed(task.arm())) {
+      armed.push_back(&task);
+      continue;
+    }
+    std::ranges::for_each(armed, &Task::withdraw);
+    VEXA_LOG(kError, kTagFilterGraph, "%s: a graph that reads a plane of this one is still queued",
+             name.c_str());
+    return Status::kInvalid;
+  }
+  return Status::kOk;
+}
+
+Status Graph::resetTasks() {
   waitForScheduledTasks();
-  for (Task& task : tasks) task.arm();
   keepTasks = false;
+  return arm(0);
 }
 
 void Graph::setThreadIds(int count, int first) {

@@ -76,18 +76,20 @@ class Graph {
 
   // Cuts the output into countX by countY tiles, whose sizes are multiples of `align` (a power of two) but
   // for the last of each row and column, and makes a task of each. After a failure there are no new tasks.
+  // Refused while a queued task of another graph still reads a plane that this one writes.
   Status createTasks(int countX, int countY, int width, int height, int align);
   Status createTasks(int countX, int countY, const ImageDesc& desc, int align) {
     return createTasks(countX, countY, desc.input.right(), desc.input.bottom(), align);
   }
 
-  // Makes kept tasks ready for another run.
-  void resetTasks();
+  // Makes kept tasks ready for another run. Refused as createTasks is, and then none is ready.
+  [[nodiscard]] Status resetTasks();
 
   // Spreads the tasks that have no worker yet over `count` workers, from worker `first` on.
   void setThreadIds(int count, int first);
 
-  // Waits for the tasks that a scheduler still holds, then drops all tasks and bindings.
+  // Waits for the tasks that a scheduler still holds, then drops all tasks and bindings. A link of the graph
+  // in which tasks of other graphs still count is left to them.
   void clear();
 
   // Calls `visit` for each node of class N in the tasks, to change a parameter between runs.
@@ -174,6 +176,7 @@ class Graph {
   IEdge& adopt(std::unique_ptr<IEdge> edge, const Consumers& consumers);
   bool hasUsableLinks() const;
   Status addTask(Rect tile);
+  Status arm(size_t firstTask);
   void waitForScheduledTasks();
 
   std::vector<std::unique_ptr<ILink>> mLinks;

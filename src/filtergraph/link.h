@@ -1,7 +1,6 @@
 // A caller's plane as graphs see it. Graphs that share a link are ordered by it: readers wait for writers.
 #pragma once
 
-#include <atomic>
 #include <map>
 
 #include "filtergraph/image_desc.h"
@@ -11,7 +10,12 @@
 
 namespace arx::FilterGraph {
 
-// Counts the tasks that have yet to write and to read a plane. It must outlive them.
+// Counts the tasks that have yet to write and to read a plane. It must outlive them, unless it is handed over
+// to them with disown().
+//
+// A task waits on its worker for the writers of its inputs, so a reader is queued only behind every writer
+// that it would wait for: it is refused while one of them is not queued yet, and a new writer is refused
+// while a queued reader has not finished. Then every wait ends.
 class ILink {
  public:
   virtual ~ILink() = default;
@@ -19,25 +23,41 @@ class ILink {
   // Waits until no writer is pending. Fails when one of them did not write its part.
   Status waitForReady();
 
+  // A writer that is not a task, such as another thread.
   void addWriter();
   void removeWriter(Status result);
   int pendingWriters() const;
+  int readers() const;
 
-  void addReader() { ++mReaders; }
-  // Returns whether the link has now served its purpose and is the caller's to delete.
-  [[nodiscard]] bool removeReader();
-  int readers() const { return mReaders; }
+  // The counts of a task, from its arming to its release. Those that end a count return whether the link has
+  // now served its purpose and is the caller's to delete.
+  [[nodiscard]] Status addTaskWriter();
+  void queueWriter();
+  [[nodiscard]] bool removeTaskWriter(Status result, bool queued);
+  void addReader();
+  [[nodiscard]] bool queueReader();
+  void unqueueReader();
+  [[nodiscard]] bool removeReader(bool queued);
 
-  // When false, the link is on the heap and its last reader deletes it.
+  // Hands the link over to the tasks that still count in it, the last of which deletes it. True when there
+  // are none: then the caller deletes it.
+  [[nodiscard]] bool disown();
+
+  // When false, the link is on the heap and the last task that counts in it deletes it.
   bool persistent = true;
 
  private:
-  mutable Mutex mMutex;  // guards the next three
+  void addWriterLocked();
+  void removeWriterLocked(Status result);
+  bool isDisposable() const { return !persistent && mPendingWriters == 0 && mReaders == 0; }
+
+  mutable Mutex mMutex;  // guards the rest, and `persistent` once tasks count in the link
   Condition mCondition;
   int mPendingWriters = 0;
+  int mUnqueuedWriters = 0;  // writer tasks that no scheduler holds yet
+  int mReaders = 0;
+  int mQueuedReaders = 0;
   Status mResult = Status::kOk;
-
-  std::atomic<int> mReaders = 0;
 };
 
 using LinkMap = std::map<int, ILink*>;  // by tag

@@ -6,14 +6,42 @@
 #include "filtergraph/graph.h"
 
 namespace arx::FilterGraph {
+namespace {
+
+// A link that its owner has handed over goes with the last count in it.
+void dispose(bool disposable, ILink* link) {
+  if (disposable) std::default_delete<ILink>()(link);
+}
+
+}  // namespace
 
 Task::Task(Graph& owner, Rect area, Tile tileParts)
     : graph(owner), tile(area), inputs(owner.inputs), outputs(owner.outputs), parts(std::move(tileParts)) {}
 
-void Task::arm() {
-  if (std::exchange(mArmed, true)) return;
-  for (const auto& [tag, link] : outputs) link->addWriter();
+Status Task::arm() {
+  if (mArmed) return Status::kOk;
+  for (auto output = outputs.begin(); output != outputs.end(); ++output) {
+    if (!failed(output->second->addTaskWriter())) continue;
+    for (auto armed = outputs.begin(); armed != output; ++armed) {
+      dispose(armed->second->removeTaskWriter(Status::kOk, false), armed->second);
+    }
+    return Status::kInvalid;
+  }
   for (const auto& [tag, link] : inputs) link->addReader();
+  mArmed = true;
+  return Status::kOk;
+}
+
+Status Task::markQueued() {
+  if (!mArmed || mQueued) return Status::kOk;
+  for (auto input = inputs.begin(); input != inputs.end(); ++input) {
+    if (input->second->queueReader()) continue;
+    for (auto queued = inputs.begin(); queued != input; ++queued) queued->second->unqueueReader();
+    return Status::kInvalid;
+  }
+  for (const auto& [tag, link] : outputs) link->queueWriter();
+  mQueued = true;
+  return Status::kOk;
 }
 
 Status Task::operator()(LineMemAllocator& memory) {
@@ -38,10 +66,9 @@ Status Task::run(LineMemAllocator& memory) {
 
 void Task::release(Status result) {
   if (!std::exchange(mArmed, false)) return;
-  for (const auto& [tag, link] : outputs) link->removeWriter(result);
-  for (const auto& [tag, link] : inputs) {
-    if (link->removeReader()) std::default_delete<ILink>()(link);
-  }
+  const bool queued = std::exchange(mQueued, false);
+  for (const auto& [tag, link] : outputs) dispose(link->removeTaskWriter(result, queued), link);
+  for (const auto& [tag, link] : inputs) dispose(link->removeReader(queued), link);
 }
 
 }  // namespace arx::FilterGraph

@@ -8,7 +8,8 @@ namespace arx::FilterGraph {
 
 class Graph;
 
-// From arm() until it has run or been cancelled, a task is counted in its links.
+// From arm() until it has run or been cancelled, a task is counted in its links; see ILink for the order
+// that they keep between tasks.
 class Task {
  public:
   static constexpr int kUnassigned = -1;
@@ -18,7 +19,12 @@ class Task {
   Task(const Task&) = delete;
   Task& operator=(const Task&) = delete;
 
-  void arm();
+  // Refused while a queued task reads one of its outputs.
+  [[nodiscard]] Status arm();
+  bool armed() const { return mArmed; }
+
+  // Counts the task as held by a scheduler. Refused while a writer of one of its inputs is not queued yet.
+  [[nodiscard]] Status markQueued();
 
   // Waits for the writers of its inputs, and fails when one of them did.
   Status waitForInputs();
@@ -28,6 +34,9 @@ class Task {
 
   // Gives up a run that is due, as a failure.
   void cancel() { release(Status::kFailed); }
+
+  // Takes back an arming that no scheduler has seen.
+  void withdraw() { release(Status::kOk); }
 
   Graph& graph;
   const Rect tile;
@@ -41,6 +50,7 @@ class Task {
   void release(Status result);
 
   bool mArmed = false;
+  bool mQueued = false;
 };
 
 }  // namespace arx::FilterGraph

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/log.h"
+
 namespace arx::FilterGraph {
 
 Status TaskScheduler::run(bool wait) {
@@ -37,7 +39,8 @@ void TaskScheduler::stop() {
 
 Status TaskScheduler::scheduleTask(std::deque<Task>& tasks) {
   const Mutex::Autolock lock(mScheduleMutex);
-  const Status status = start(true);
+  Status status = start(true);
+  if (!failed(status)) status = markQueued(tasks);
   mStartResult = firstFailure(mStartResult, status);
   if (failed(status)) {
     std::ranges::for_each(tasks, &Task::cancel);
@@ -45,6 +48,18 @@ Status TaskScheduler::scheduleTask(std::deque<Task>& tasks) {
     mQueue.push(tasks);
   }
   return status;
+}
+
+// The tasks run on their workers in the order that they are queued, and each waits only for writers queued
+// before it. So the first unfinished task always proceeds.
+Status TaskScheduler::markQueued(std::deque<Task>& tasks) {
+  for (Task& task : tasks) {
+    if (!failed(task.markQueued())) continue;
+    VEXA_LOG(kError, kTagFilterGraph, "%s: the writer of a plane that it reads is not queued yet",
+             task.graph.name.c_str());
+    return Status::kInvalid;
+  }
+  return Status::kOk;
 }
 
 Status TaskScheduler::waitForAllTasks() {

@@ -10,7 +10,8 @@
 
 namespace arx::FilterGraph {
 
-// Schedule a graph after those whose outputs it reads: its tasks hold their workers while they wait.
+// Schedule a graph after those whose outputs it reads: its tasks hold their workers while they wait, so one
+// that comes before them is refused.
 class TaskScheduler {
  public:
   // Each worker starts with `memSize` bytes of line memory, and takes more when it needs to. Idle workers
@@ -27,7 +28,8 @@ class TaskScheduler {
   void stop();
   bool isStopping() const { return mQueue.isClosed(); }
 
-  // Queues the tasks in order and returns. When the threads cannot be started, the tasks are cancelled.
+  // Queues the tasks in order and returns. When the threads cannot be started, or a task reads a plane whose
+  // writer is not queued yet, the tasks are cancelled.
   Status scheduleTask(std::deque<Task>& tasks);
   Status scheduleTask(Graph& graph) { return scheduleTask(graph.tasks); }
 
@@ -44,6 +46,7 @@ class TaskScheduler {
 
  private:
   Status start(bool wait);
+  Status markQueued(std::deque<Task>& tasks);
   void threadMain();
   Status dispatch(Task& task);
   int chooseWorker(const Task& task);

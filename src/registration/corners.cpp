@@ -42,8 +42,8 @@ std::span<CornerCandidate<float>> collectCandidates(CornerWorkspace& workspace, 
   return workspace.candidates.span().first(count);
 }
 
-// Searches the cells of a band, whose reduced pixels are `blurred`. The corners are in pixels of the whole
-// reduced copy, which has `reducedSize`.
+// Searches the cells of a band, whose reduced pixels are `blurred`. The corners are in those pixels; the
+// whole reduced copy has `reducedSize`.
 Status searchCells(ConstPlane<uint8_t> blurred, Size reducedSize, const CornerGrid& grid, Rect band,
                    std::span<Point2f> corners, int& total) {
   const Size cellSize = shareOf(reducedSize, grid, {0, 0, 1, 1}).size();
@@ -58,9 +58,8 @@ Status searchCells(ConstPlane<uint8_t> blurred, Size reducedSize, const CornerGr
       RETURN_IF_FAILED(goodFeaturesToTrack_P(blurred.window(cell), corners.subspan(total, grid.perCellLimit),
                                              count, static_cast<float>(grid.qualityLevel), kCellBlockSize,
                                              workspace));
-      const Rect origin = shareOf(reducedSize, grid, {column, row});
       for (Point2f& corner : corners.subspan(total, count)) {
-        corner = {corner.x + origin.left, corner.y + origin.top};
+        corner = {corner.x + static_cast<float>(cell.left), corner.y + static_cast<float>(cell.top)};
       }
       total += count;
     }
@@ -99,8 +98,13 @@ int FindCorners_process(ConstPlane<uint8_t> image, Plane<uint8_t> blur, Rect roi
     return kCornerSearchFailed;
   }
 
+  // The band's reduced pixel (u, j) is centred on pixel (left + u S, top + j S) of the region, with (left,
+  // top) the band's first pixel, which need not lie on a multiple of S.
   const float scale = static_cast<float>(1 << level);
-  for (Point2f& corner : corners.first(total)) corner = {scale * corner.x, scale * corner.y};
+  for (Point2f& corner : corners.first(total)) {
+    corner = {static_cast<float>(share.left) + scale * corner.x,
+              static_cast<float>(share.top) + scale * corner.y};
+  }
   FindCorners_refine(image, corners.first(total), {roi.left, roi.top});
   return total;
 }

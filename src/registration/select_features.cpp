@@ -13,7 +13,8 @@
 namespace arx {
 namespace {
 
-constexpr size_t kMinRegionPoints = 4;
+constexpr size_t kMinRegionPoints = 4;  // for an affine map of a region
+constexpr size_t kMinJudgedRegionPoints = 2;
 constexpr size_t kMinRegionsForVariance = 9;
 constexpr double kMaxTranslationVariance = 100;
 constexpr double kMaxDeviations = 2;
@@ -167,13 +168,12 @@ void keepConsistentFrames(const PointLists& lists, const Region& region, std::sp
   int pairs = 0;
   bool consistent = true;
   while (!ranking.empty()) {
-    // Every frame counts for as many pairs as the last one has. If that has none, each counts for its own,
-    // so that one spoilt frame cannot take the region from all the others.
+    // Every frame counts for its own pairs, so that points lost in one frame cannot take the region from
+    // the others. A frame with none has nothing to judge.
     const HeapElem entry = ranking.pop();
-    const int weight = fits.back().pairs > 0 ? fits.back().pairs : entry.pairs;
-    if (weight == 0) continue;
+    if (entry.pairs == 0) continue;
     sum += entry.sum;
-    pairs += weight;
+    pairs += entry.pairs;
     errors[entry.frame] = static_cast<float>(sum / pairs);
     consistent = consistent && sum < double{threshold} * pairs;
     if (!consistent) loseRegion(region, lists.of(entry.frame));
@@ -225,7 +225,9 @@ int SelectFeatures(const PointLists& lists, Size window, std::span<float> region
     const Region& region = regions[index];
     const std::span<float> errors = regionErrors.subspan(index * lists.nFrames, lists.nFrames);
     std::ranges::fill(errors, kNoFitError);
-    if (region.size() >= kMinRegionPoints) {
+    // Small windows have few corners in each region, so a region too small for an affine map is still
+    // judged, by its mean displacement. A lone corner cannot be judged at all.
+    if (region.size() >= kMinJudgedRegionPoints) {
       keepConsistentFrames(lists, region, fitFrames(lists, region, index, translations), threshold, errors);
       continue;
     }

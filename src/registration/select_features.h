@@ -20,10 +20,11 @@ struct PointLists {
 };
 
 // Splits the reference's `window` into a grid of regions and sets to kLostPoint, in this order:
-//   - the points of regions with fewer than four corners, in all frames but the reference;
+//   - the point of a region with a single corner, in all frames but the reference;
 //   - a point that is the last of its region in its frame;
-//   - a region's points in the frames where one affine map explains them badly. Frames are accepted from the
-//     best fit on, while the mean squared residual of all accepted so far is below `threshold`;
+//   - a region's points in the frames where one affine map, or one shift for fewer than four pairs, explains
+//     them badly. Frames are accepted from the best fit on, while the mean squared residual of all accepted
+//     so far is below `threshold`;
 //   - the points of regions whose translation stands out from the others of their frame;
 //   - points whose displacement is more than two standard deviations from their frame's mean.
 // regionErrors[region x nFrames + frame] receives that running mean, or kNoFitError. Returns nPts.

@@ -20,12 +20,15 @@ struct WeightSumMap {
   }
 };
 
-// Gives both pixels of each V, U pair the value gainOf(v, u).
+// Gives both pixels of each V, U pair of chroma row `start.y`, from the even column `start.x` on, the value
+// gainOf(v, u). A V at the end of the row, which has no U, stands for both.
 template <typename Lookup>
-void spreadChromaGains(const uint8_t* __restrict pairs, int count, Lookup gainOf, uint16_t* __restrict out) {
+void spreadChromaGains(ConstPlane<uint8_t> chroma, Point start, int count, Lookup gainOf,
+                       uint16_t* __restrict out) {
+  const uint8_t* __restrict pairs = chroma.clampedRow(start.y) + start.x;
   int x = 0;
   for (; x + 1 < count; x += 2) out[x] = out[x + 1] = gainOf(pairs[x], pairs[x + 1]);
-  if (x < count) out[x] = gainOf(pairs[x], pairs[x + 1]);
+  if (x < count) out[x] = gainOf(pairs[x], chroma.clampedAt(start.x + x + 1, start.y));
 }
 
 // One value per pixel of a row.
@@ -59,7 +62,7 @@ class ModulationRows {
     }
     if (y / 2 != mChromaRow) {
       mChromaRow = y / 2;
-      spreadChromaGains(mChroma.clampedRow(mChromaRow) + mStrip.left, mStrip.width, mGainOf, mChromaGains);
+      spreadChromaGains(mChroma, {mStrip.left, mChromaRow}, mStrip.width, mGainOf, mChromaGains);
     }
     return {mWeightSums, mChromaGains};
   }

@@ -37,8 +37,8 @@ struct FourRowMix {
   }
 
   double bilinear(double a, float b, double c, float d) const {
-    return linear(static_cast<float>(linear(a, b, weights.iso)),
-                  static_cast<float>(linear(c, d, weights.iso)), weights.zoom);
+    return linear(static_cast<float>(linear(a, b, weights.lowerIso)),
+                  static_cast<float>(linear(c, d, weights.upperIso)), weights.zoom);
   }
 };
 
@@ -154,6 +154,11 @@ float isoWeight(const arx_vexa_tuning_t& a, const arx_vexa_tuning_t& b, int32_t 
   return static_cast<float>(iso - a.iso) / static_cast<float>(b.iso - a.iso);
 }
 
+// A pair of one row twice has no ISO between its rows; either weight gives that row.
+float pairWeight(const arx_vexa_tuning_t& a, const arx_vexa_tuning_t& b, int32_t iso) {
+  return a.iso != b.iso ? isoWeight(a, b, iso) : 0.0f;
+}
+
 float zoomWeight(ZoomBracket zooms) { return (zooms.zoom - zooms.lower) / (zooms.upper - zooms.lower); }
 
 }  // namespace
@@ -166,7 +171,9 @@ void interpolate_tuning2(const arx_vexa_tuning_t& a, const arx_vexa_tuning_t& b,
 void interpolate_tuning4(const arx_vexa_tuning_t& a, const arx_vexa_tuning_t& b, const arx_vexa_tuning_t& c,
                          const arx_vexa_tuning_t& d, int32_t iso, ZoomBracket zooms, arx_vexa_tuning_t& out) {
   out.iso = iso;
-  mixRows(FourRowMix{{.zoom = zoomWeight(zooms), .iso = isoWeight(a, b, iso)}}, out, a, b, c, d);
+  const RowWeights weights{
+      .zoom = zoomWeight(zooms), .lowerIso = pairWeight(a, b, iso), .upperIso = pairWeight(c, d, iso)};
+  mixRows(FourRowMix{weights}, out, a, b, c, d);
 }
 
 arx_vexa_enf_params_t interpolate_ENF2(const arx_vexa_enf_params_t& a, const arx_vexa_enf_params_t& b,

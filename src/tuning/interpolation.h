@@ -19,17 +19,20 @@ struct ZoomBracket {
   float zoom = 0;
 };
 
-// How far the result lies from the first slot to the second, and from a slot's first row to its second.
+// How far the result lies from the first slot to the second, and in each slot from its first row to its
+// second.
 struct RowWeights {
   float zoom = 0;
-  float iso = 0;
+  float lowerIso = 0;
+  float upperIso = 0;
 };
 
 // Weighs by ISO when the rows' ISOs differ, otherwise by zoom. Leaves out.iso as it is.
 void interpolate_tuning2(const arx_vexa_tuning_t& a, const arx_vexa_tuning_t& b, int32_t iso,
                          ZoomBracket zooms, arx_vexa_tuning_t& out);
 
-// a and b are the lower slot's rows, c and d the upper slot's. The ISO weight of a and b serves both pairs.
+// a and b are the lower slot's rows, c and d the upper slot's. Each pair is weighed by its own ISOs; a slot
+// that gives one row passes it twice.
 void interpolate_tuning4(const arx_vexa_tuning_t& a, const arx_vexa_tuning_t& b, const arx_vexa_tuning_t& c,
                          const arx_vexa_tuning_t& d, int32_t iso, ZoomBracket zooms, arx_vexa_tuning_t& out);
 

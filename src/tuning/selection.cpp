@@ -93,11 +93,12 @@ void combineRows(std::span<const ChosenSlot> slots, float zoom, int32_t iso, arx
     out = lower.rows[0];
   } else if (slots.size() == 1) {
     interpolate_tuning2(lower.rows[0], lower.rows[1], iso, zooms, out);
-  } else if (lower.rowCount == 1) {
-    interpolate_tuning2(lower.rows[0], upper.rows[0], iso, zooms, out);
+  } else if (lower.rowCount == 1 && upper.rowCount == 1 && lower.rows[0].iso == upper.rows[0].iso) {
+    interpolate_tuning2(lower.rows[0], upper.rows[0], iso, zooms, out);  // of one ISO, so weighed by zoom
   } else {
-    interpolate_tuning4(lower.rows[0], lower.rows[1], upper.rows[0], upper.rows[upper.rowCount - 1], iso,
-                        zooms, out);
+    // A slot's rows are weighed by their own ISOs and the two slots by zoom: no ISO weight spans two slots.
+    interpolate_tuning4(lower.rows[0], lower.rows[lower.rowCount - 1], upper.rows[0],
+                        upper.rows[upper.rowCount - 1], iso, zooms, out);
   }
 }
 

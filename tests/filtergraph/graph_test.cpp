@@ -54,12 +54,12 @@ TEST(Graph, KeptTasksRunAgainOnNewInputAndParameters) {
 
   copyPlane<uint16_t>(randomPlane<uint16_t>(diamond.in.size(), 99), diamond.in);
   graph.forEachNode<Mix>([](Mix& mix) { mix.formula.weight = 5; });
-  graph.resetTasks();
+  ASSERT_OK(graph.resetTasks());
   EXPECT_EQ(graph.outputs[kResult]->pendingWriters(), 4);
   ASSERT_OK(runTasks(graph, {.poison = 0xA5}));
   EXPECT_TRUE(samePlane(diamond.out, diamondModel(diamond.in, {5})));
 
-  graph.resetTasks();  // that run did not keep them
+  ASSERT_OK(graph.resetTasks());  // that run did not keep them
   EXPECT_EQ(runTasks(graph), Status::kInvalid);
 }
 

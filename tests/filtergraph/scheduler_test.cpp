@@ -1,6 +1,9 @@
 // The scheduler: order between graphs, the choice of workers, and every way for a task not to run.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <vector>
 
 #include "filtergraph/test_nodes.h"
@@ -9,6 +12,7 @@
 namespace arx::test {
 namespace {
 
+using namespace std::chrono_literals;
 using FilterGraph::ImageDescData;
 using FilterGraph::Task;
 using FilterGraph::TaskScheduler;
@@ -65,8 +69,8 @@ TEST(Scheduler, ReadersWaitForWritersRunAfterRun) {
       ASSERT_OK(scheduler.waitForAllTasks());
       EXPECT_TRUE(pipeline.isRight());
       if (run == 1) scheduler.stop();
-      pipeline.first.graph.resetTasks();
-      pipeline.second.graph.resetTasks();
+      ASSERT_OK(pipeline.first.graph.resetTasks());
+      ASSERT_OK(pipeline.second.graph.resetTasks());
     }
   }
 }
@@ -125,16 +129,81 @@ TEST(Scheduler, ResetReleasesTheLinksOfDroppedTasks) {
   EXPECT_OK(scheduler.waitForAllTasks());
 }
 
-TEST(Scheduler, AWriterThatIsDestroyedUnrunFailsItsReaders) {
-  TaskScheduler scheduler(2, kLineMemory, true);
-  BoundGraph writer(kSize), reader(kSize);
-  ImageDescData<uint16_t> link(descOf(writer.out), writer.out.data);
-  writer.graph.outputs[kResult] = reader.graph.inputs[kSource] = &link;
-  ASSERT_OK(writer.graph.createTasks(1, 2, link, 2));
-  ASSERT_OK(reader.graph.createTasks(1, 2, link, 2));
-  ASSERT_OK(scheduler.scheduleTask(reader.graph));
-  writer.graph.clear();
-  EXPECT_EQ(scheduler.waitForAllTasks(), Status::kFailed);
+// Every worker is held by a tile of a gated graph; behind each, a tile of a reader and then one of its
+// writer. Were the reader let in, it would wait for the writer queued behind it, for good.
+TEST(Scheduler, AReaderIsNotQueuedAheadOfAWriterItWouldWaitFor) {
+  for (const int workers : {1, 4}) {
+    for (const bool writerArmedFirst : {false, true}) {
+      SCOPED_TRACE(testing::Message() << workers << " workers, writer armed first: " << writerArmedFirst);
+      TaskScheduler scheduler(workers, kLineMemory, true);
+      BoundGraph busy(kSize);
+      Gate gate(busy.graph);
+      ASSERT_OK(busy.graph.createTasks(1, workers, busy.graph.outDesc, 2));
+      busy.graph.setThreadIds(workers, 0);
+      ASSERT_OK(scheduler.scheduleTask(busy.graph));
+
+      Pipeline pipeline;
+      Graph& writer = pipeline.first.graph;
+      Graph& reader = pipeline.second.graph;
+      const auto armWriter = [&] {
+        const Status status = writer.createTasks(1, workers, writer.outDesc, 2);
+        writer.setThreadIds(workers, 0);
+        writer.keepTasks = true;
+        return status;
+      };
+      if (writerArmedFirst) {
+        ASSERT_OK(armWriter());
+      }
+      ASSERT_OK(reader.createTasks(workers, 1, reader.outDesc, 2));
+      reader.setThreadIds(workers, 0);
+      reader.keepTasks = true;
+      EXPECT_EQ(scheduler.scheduleTask(reader), writerArmedFirst ? Status::kInvalid : Status::kOk);
+      if (!writerArmedFirst) {
+        EXPECT_EQ(armWriter(), Status::kInvalid);
+      }
+      EXPECT_OK(scheduler.scheduleTask(writer));
+      gate.open();
+
+      auto waited = std::async(std::launch::async, [&] { return scheduler.waitForAllTasks(); });
+      if (waited.wait_for(10s) == std::future_status::timeout) {
+        ADD_FAILURE() << "the tasks wait for one another";
+        scheduler.reset();
+      }
+      EXPECT_EQ(waited.get(), writerArmedFirst ? Status::kInvalid : Status::kOk);
+
+      // Once the reader is done, or never queued, the plane may be written and read again.
+      if (writerArmedFirst) {
+        ASSERT_OK(writer.resetTasks());
+      } else {
+        ASSERT_OK(armWriter());
+      }
+      ASSERT_OK(reader.resetTasks());
+      ASSERT_OK(pipeline.schedule(scheduler));
+      ASSERT_OK(scheduler.waitForAllTasks());
+      EXPECT_TRUE(pipeline.isRight());
+    }
+  }
+}
+
+// The writer owns the plane's link; the tasks of a reader keep it alive while they still count in it.
+TEST(Scheduler, GraphsThatShareAPlaneMayBeDestroyedInEitherOrder) {
+  enum class Order { kReaderFirst, kWriterFirstReaderUnrun, kWriterFirstReaderRun };
+  for (const Order order :
+       {Order::kReaderFirst, Order::kWriterFirstReaderUnrun, Order::kWriterFirstReaderRun}) {
+    TaskScheduler scheduler(2, kLineMemory, true);
+    auto writer = std::make_unique<BoundGraph>(kSize);
+    auto reader = std::make_unique<BoundGraph>(kSize);
+    reader->graph.inputs[kSource] = writer->graph.outputs[kResult];
+    ASSERT_OK(writer->graph.createTasks(1, 2, writer->graph.outDesc, 2));
+    ASSERT_OK(reader->graph.createTasks(1, 2, reader->graph.outDesc, 2));
+    if (order == Order::kReaderFirst) reader.reset();
+    writer.reset();
+    if (order == Order::kWriterFirstReaderRun) {
+      EXPECT_OK(scheduler.scheduleTask(reader->graph));
+      EXPECT_EQ(scheduler.waitForAllTasks(), Status::kFailed);  // a writer destroyed unrun fails its readers
+    }
+    reader.reset();
+  }
 }
 
 TEST(Scheduler, TheLastReaderDeletesALinkThatIsNotPersistent) {

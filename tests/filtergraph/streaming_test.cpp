@@ -347,7 +347,7 @@ TEST(Streaming, SyncNodeReducesAllTilesInEveryRun) {
     graph.keepTasks = true;
     ASSERT_OK(runTasks(graph, {.workers = 4, .poison = 0xA5}));
     EXPECT_EQ(sum.at(0, 0), runs * expected);
-    graph.resetTasks();
+    ASSERT_OK(graph.resetTasks());
   }
 }
 

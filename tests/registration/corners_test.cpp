@@ -156,6 +156,32 @@ TEST(FindCorners, ReportsABoxOnceInItsOwnCellRelativeToTheRegion) {
   EXPECT_NEAR(corners[0].y, box.top - 0.5 - roi.top, 0.2);
 }
 
+TEST(FindCorners, PlacesTheCornersOfBothBandsOnTheirDots) {
+  // Level 3. The second band begins at row 972, half a reduced row past a multiple of 8, and its second grid
+  // row a reduced row above where the grid alone would put it; dots 8 pixels off are too far to refine back.
+  const Size size{2592, 1944};
+  constexpr int spacing = 80, first = 48;
+  constexpr float sigma = 2;
+  const auto offset = [](float position) {
+    return position - first - spacing * std::round((position - first) / spacing);
+  };
+  const auto image = makePlane(size, [&](int x, int y) {
+    const float dx = offset(static_cast<float>(x)), dy = offset(static_cast<float>(y));
+    return 30.5f + 200 * std::exp(-(dx * dx + dy * dy) / (2 * sigma * sigma));
+  });
+
+  // As the tracking stage searches: both bands into one reduced copy.
+  auto blur = flatPlane(cornerBlurSize(size, size), 0);
+  for (const int top : {0, 2}) {
+    std::array<Point2f, 80> corners;
+    ASSERT_EQ(FindCorners_process(image, blur, image.bounds(), {}, {0, top, 4, 2}, corners), 80);
+    for (const Point2f corner : corners) {
+      EXPECT_LT(std::hypot(offset(corner.x), offset(corner.y)), 0.1f)
+          << "band from grid row " << top << ": " << corner.x << ", " << corner.y;
+    }
+  }
+}
+
 TEST(FindCorners, BandsShareNoBlurRow) {
   // Level 3, and the second band begins 6 rows into a block of 8. All rows show the same bytes.
   const auto row = flatPlane({2000, 1}, 90);

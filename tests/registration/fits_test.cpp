@@ -73,12 +73,13 @@ TEST(SelectFeatures, AcceptsFramesWhileTheirRunningMeanResidualIsSmall) {
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(selection.errors[i], expected[i], 1e-4) << i;
 }
 
-TEST(SelectFeatures, DropsSparseRegionsAndCornersThatTheReferenceLacks) {
+TEST(SelectFeatures, DropsLoneCornersAndCornersThatTheReferenceLacks) {
   const Points corners = cornersIn(2);
   Points reference = corners;
   reference[5].x = reference[6].y = -1;
+  reference[7] = reference[8] = kLostPoint;
   const Selection selection({reference, corners});
-  EXPECT_EQ(selection.survivors(), (std::vector{8, 5}));
+  EXPECT_EQ(selection.survivors(), (std::vector{6, 5}));
   EXPECT_EQ(selection.errors[2], kNoFitError);
 }
 
@@ -88,6 +89,32 @@ TEST(SelectFeatures, ASpoiltLastFrameHarmsNoOther) {
   EXPECT_EQ(selection.survivors(), (std::vector{5, 5, 0, 0}));
   EXPECT_NEAR(selection.errors[1], 0.4, 1e-4);
   EXPECT_EQ(selection.errors[3], kNoFitError);
+}
+
+TEST(SelectFeatures, WeighsEachFrameByItsOwnPairs) {
+  // Six corners, the centre twice. Points lost in the last frame leave the others' judgement alone.
+  Points corners = cornersIn(1);
+  corners.push_back(corners.back());
+  for (const int lastKeeps : {6, 5, 4}) {
+    Points last = corners;
+    std::fill(last.begin() + lastKeeps, last.end(), kLostPoint);
+    const Selection selection({corners, twisted(corners, 40), last});
+    EXPECT_EQ(selection.survivors(), (std::vector{6, 6, lastKeeps})) << lastKeeps;
+    EXPECT_NEAR(selection.errors[1], 40.0 / (12 + lastKeeps), 1e-4) << lastKeeps;
+  }
+}
+
+TEST(SelectFeatures, JudgesRegionsOfTwoOrThreeCornersByTheirShift) {
+  // The third corner strays from the others' shift; by 9 pixels its frame's mean squared residual is 6.
+  const Points corners{{20, 20}, {80, 20}, {20, 80}};
+  for (const auto& [stray, kept] : {std::pair{6.0f, 3}, {9.0f, 0}}) {
+    Points strayed = moved(corners, shift(9, -7));
+    strayed[2].x += stray;
+    const Selection selection({corners, moved(corners, shift(9, -7)), strayed});
+    EXPECT_EQ(selection.survivors(), (std::vector{3, 3, kept})) << stray;
+  }
+  const Points two(corners.begin(), corners.begin() + 2);
+  EXPECT_EQ(Selection({two, moved(two, shift(-3, 4))}).survivors(), (std::vector{2, 2}));
 }
 
 TEST(SelectFeatures, JudgesUnderfilledAndSingularRegionsByTheirOwnMotion) {

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include "runtime/dump/image_dumps.h"
 #include "runtime/dump/text_dumps.h"
@@ -10,6 +15,7 @@
 namespace arx::test {
 namespace {
 
+using namespace std::chrono_literals;
 using namespace std::string_literals;
 
 class Dump : public testing::Test {
@@ -117,6 +123,29 @@ TEST_F(Dump, NothingIsLostWhileOtherInstancesAreReleasedOrAWriterDoesNotStart) {
     for (int dump = 0; dump < kDumps; ++dump)
       EXPECT_EQ(file(nameOf(instance.index, dump)), nameOf(instance.index, dump));
   }));
+}
+
+// The writer is held up in opening a pipe, which only a reader lets it finish, while another instance is
+// released; a request of this one must still return at once.
+TEST_F(Dump, ARequestNeverWaitsForFileOutput) {
+  begin("1");
+  const std::filesystem::path pipe = dump_get_file_path("pipe.dat");
+  std::filesystem::create_directories(pipe.parent_path());
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  dump_memory(1, std::as_bytes(std::span("held", 4)), "pipe.dat");
+  auto release = std::async(std::launch::async, [] { dump_deinit(); });
+  std::this_thread::sleep_for(200ms);  // for the release to reach its wait
+
+  auto request = std::async(std::launch::async,
+                            [] { return dump_memory(1, std::as_bytes(std::span("next", 4)), "next.dat"); });
+  const bool returned = request.wait_for(5s) == std::future_status::ready;
+  EXPECT_TRUE(returned);
+  EXPECT_EQ(release.wait_for(0s), std::future_status::timeout);
+  EXPECT_EQ(readFile(pipe), "held");  // lets the writer go on
+  release.get();
+  EXPECT_TRUE(request.get());
+  dump_deinit();
+  EXPECT_EQ(file("next.dat"), "next");
 }
 
 TEST_F(Dump, AFileThatCannotBeOpenedIsReported) {

@@ -14,7 +14,7 @@ struct FusedFrame {
 
   // Patches of every brightness under noise of every strength, so that all parts of each ramp are met.
   FusedFrame(Size size, uint32_t seed)
-      : chroma(randomPlane({evenCeil(size.width), std::max(size.height / 2, 1)}, seed)) {
+      : chroma(randomPlane({size.width, std::max(size.height / 2, 1)}, seed)) {
     Random random(seed + 1);
     luma = makePlane(size, [&](int x, int y) {
       Random patch(seed + 1000 * (x / 11) + y / 7);

@@ -41,13 +41,13 @@ struct BlendSums {
     return {add(luma, frame.luma, false), add(chroma, frame.chroma, true)};
   }
 
-  Nv21Buffer dividedBy(ConstPlane<uint16_t> weightSum, QuotientRounding rounding,
-                       BlendGains gains = {}) const {
+  // Rounded to the nearest, halves up.
+  Nv21Buffer dividedBy(ConstPlane<uint16_t> weightSum, BlendGains gains = {}) const {
     const auto quotient = [&](Plane<Acc> sums, bool isChroma, int x, int y) -> int {
       const int64_t sum = sums.at(x, y);
       const int64_t divisor = modelSumScale<Acc>(modelMapValue(weightSum, luma.size(), isChroma, x, y));
       if (divisor == 0) return 0;
-      const bool roundsUp = rounding == QuotientRounding::kNearest && 2 * (sum % divisor) >= divisor;
+      const bool roundsUp = 2 * (sum % divisor) >= divisor;
       return std::min<int64_t>(sum / divisor + roundsUp, 255);
     };
     Nv21Buffer fused = flatImage(luma.size(), 0);

@@ -178,7 +178,7 @@ TEST(TuningInterpolation, EveryFieldIsCombinedByItsClass) {
   arx_vexa_tuning_t two, four;
   interpolate_tuning2(first, last, 200, {}, two);
   EXPECT_EQ(two, expected);
-  interpolate_tuning4(first, other, other, last, 200, {1, 4, 4}, four);
+  interpolate_tuning4(first, other, first, last, 200, {1, 4, 4}, four);
   expected.iso = 200;
   EXPECT_EQ(four, expected);
 }
@@ -207,7 +207,21 @@ TEST(TuningInterpolation, WorkedValues) {
 
   const std::array<arx_vexa_enf_params_t, 4> stages{
       {{.enable = 0}, {.enable = 10}, {.enable = 100}, {.enable = 1000}}};
-  EXPECT_EQ(interpolate_ENF4(stages, {.zoom = 0.25f, .iso = 0.5f}).enable, 141);  // 5 x 3/4 + 550 / 4
+  EXPECT_EQ(interpolate_ENF4(stages, {.zoom = 0.25f, .lowerIso = 0.5f, .upperIso = 0.5f}).enable,
+            141);  // 5 x 3/4 + 550 / 4
+  EXPECT_EQ(interpolate_ENF4(stages, {.zoom = 0.5f, .lowerIso = 0.5f, .upperIso = 0.25f}).enable,
+            165);  // 5 / 2 + 325 / 2
+
+  // Each slot's pair by its own ISOs: halfway in the lower slot, three eighths of the way in the upper.
+  arx_vexa_tuning_t c = a, d = b;
+  b.iso = 200, c.iso = 0, d.iso = 400;
+  a.haar.thr = 0, b.haar.thr = 100, c.haar.thr = 0, d.haar.thr = 800;
+  interpolate_tuning4(a, b, c, d, 150, {1, 4, 2.5f}, out);
+  EXPECT_EQ(out.haar.thr, 175);  // (50 + 300) / 2
+  EXPECT_EQ(out.iso, 150);
+  // A slot that gives one row passes it twice.
+  interpolate_tuning4(a, a, c, d, 150, {1, 4, 2.5f}, out);
+  EXPECT_EQ(out.haar.thr, 150);  // (0 + 300) / 2
 }
 
 TEST(TuningSelection, GridPointsAndTheEndsGiveTheirRow) {
@@ -234,13 +248,53 @@ TEST(TuningSelection, BetweenGridPointsTheNeighboursAreCombined) {
   };
   EXPECT_EQ(tuningFor(12, 4, 150), two(rowAt(12, 4, 100), rowAt(12, 4, 160), 150, {}));
   EXPECT_EQ(tuningFor(12, 2.5f, 20), two(rowAt(12, 1, 40), rowAt(12, 4, 40), 20, {1, 4, 2.5f}));
-  // The 4x slot lacks this ISO, so the 1x row serves alone.
-  EXPECT_EQ(tuningFor(10, 2, 1000), two(rowAt(10, 1, 1000), rowAt(10, 1, 1200), 1000, {}));
 
   arx_vexa_tuning_t four;
   interpolate_tuning4(rowAt(12, 1, 800), rowAt(12, 1, 1600), rowAt(12, 4, 800), rowAt(12, 4, 1600), 1000,
                       {1, 4, 3}, four);
   EXPECT_EQ(tuningFor(12, 3, 1000), four);
+}
+
+// Where the slots' ISO grids differ (boards 10 and 11: the 4x slot has no rows of ISO 1000 and 1200), each
+// slot is read at the burst's ISO and the two are mixed by zoom, as a model in double precision does.
+TEST(TuningSelection, SlotsWithDifferentIsoGridsAreEachReadAtTheIso) {
+  const ScopedDeviceRoot root;
+  const struct {
+    int board;
+    float zoom;
+    int iso, lowerIsos[2], upperIsos[2];
+  } cases[] = {{10, 3.9f, 1000, {1000, 1000}, {800, 1600}},
+               {11, 2, 1200, {1200, 1200}, {800, 1600}},
+               {10, 3.9f, 1100, {1000, 1200}, {800, 1600}},
+               {11, 2.5f, 1400, {1200, 1600}, {800, 1600}},
+               {12, 3, 1000, {800, 1600}, {800, 1600}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "board " << c.board << " zoom " << c.zoom << " ISO " << c.iso);
+    const arx_vexa_tuning_t out = tuningFor(c.board, c.zoom, c.iso);
+    const auto pairWeight = [&](const int(&isos)[2]) {
+      return isos[0] == isos[1] ? 0.0 : double(c.iso - isos[0]) / (isos[1] - isos[0]);
+    };
+    const double zoomWeight = (c.zoom - 1) / 3.0;
+    const auto expectMixed = [&](const char* name, auto field) {
+      const auto slotValue = [&](float zoom, const int(&isos)[2]) {
+        const double first = field(rowAt(c.board, zoom, isos[0])),
+                     second = field(rowAt(c.board, zoom, isos[1]));
+        return first + pairWeight(isos) * (second - first);
+      };
+      const double lower = slotValue(1, c.lowerIsos), upper = slotValue(4, c.upperIsos);
+      EXPECT_NEAR(field(out), lower + zoomWeight * (upper - lower), 0.5 + 1e-4) << name;
+    };
+    expectMixed("fine-band gain", [](const arx_vexa_tuning_t& t) { return t.multi_scale.gain[1]; });
+    expectMixed("stage gain", [](const arx_vexa_tuning_t& t) { return t.enf_postproc_y.totalgain[1]; });
+    expectMixed("blend peak", [](const arx_vexa_tuning_t& t) { return t.blend.peak; });
+    expectMixed("presharpening", [](const arx_vexa_tuning_t& t) { return t.presharpen.level; });
+    expectMixed("wavelet threshold", [](const arx_vexa_tuning_t& t) { return t.swt_filter.thr[0]; });
+    expectMixed("chroma threshold", [](const arx_vexa_tuning_t& t) { return t.cnf.thr[0]; });
+    expectMixed("motion threshold",
+                [](const arx_vexa_tuning_t& t) { return t.smart_fusion.motion_thr_luma; });
+    expectMixed("hue scale", [](const arx_vexa_tuning_t& t) { return t.hue_scale_skin; });
+    EXPECT_EQ(out.iso, c.iso);
+  }
 }
 
 TEST(TuningSelection, AFolderOverridesTheSlotThatItIsNamedFor) {

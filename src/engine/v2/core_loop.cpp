@@ -109,7 +109,7 @@ Status CoreLoop<T>::scheduleWeights(int index, bool last) {
   const int wmult = mTuning.wmult[std::min<size_t>(std::abs(index - mRefIdx), mTuning.wmult.size() - 1)];
   if (mMainSubBlock) {
     mMainSubBlock->setWMult(wmult);
-    mMainSubBlock->resetTasks();
+    RETURN_IF_FAILED(mMainSubBlock->resetTasks());
   } else {
     RETURN_IF_FAILED(mDenom.allocate());
     RETURN_IF_FAILED(fillDenom(mScheduler, mRefY.plane(), mWarpY.plane(), mTuning.peak, mDenom.plane()));
@@ -132,7 +132,7 @@ Status CoreLoop<T>::scheduleWeights(int index, bool last) {
 template <typename T>
 Status CoreLoop<T>::scheduleBlend(bool last) {
   if (mBlend && !last) {
-    mBlend->resetTasks();
+    RETURN_IF_FAILED(mBlend->resetTasks());
   } else {
     mBlend = BlendGenerator::create(mOutYDesc, mOutUVDesc, mHalfDesc, kAccType,
                                     {.normalize = last, .bilinear = true});

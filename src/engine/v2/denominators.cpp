@@ -59,6 +59,11 @@ double denominatorScale(double changedPercent) {
 Status fillDenom(FilterGraph::TaskScheduler& scheduler, ConstPlane<uint8_t> reference,
                  ConstPlane<uint8_t> frame, int peak, Plane<uint16_t> denominators) {
   RETURN_IF_FAILED(scheduler.waitForAllTasks());
+  // Only then does the graph read within the frame and give every denominator an index of the table below.
+  const Size half{reference.width / 2, reference.height / 2};
+  if (frame.size() != reference.size() || frame.stride != reference.stride || denominators.size() != half) {
+    return Status::kFailed;
+  }
 
   // The plane holds the edge map until each value is replaced by its denominator.
   DifferenceHistogram histogram{};

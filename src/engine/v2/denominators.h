@@ -16,7 +16,8 @@ double denominatorScale(double changedPercent);
 // denominator = max(1, round(scale x (local edge strength of the reference + peak)))
 //
 // `reference` and `frame`, which is warped onto it, are luma planes of one size and stride. `denominators` is
-// packed, and half their size, rounded down. `peak` is the tuning's, in grey levels.
+// packed, and half their size, rounded down; planes of other sizes fail. `peak` is the tuning's, in grey
+// levels.
 //
 // Waits first for all that `scheduler` holds, such as the frame's warp, and returns a failure of that too.
 Status fillDenom(FilterGraph::TaskScheduler& scheduler, ConstPlane<uint8_t> reference,

@@ -44,7 +44,7 @@ class BlendGenerator {
                                                     const BlendOptions& options = {});
 
   // Divides the outputs kTagLumaSums and kTagChromaSums, which it only reads, by the input kTagBlendWeightSum
-  // into kTagFusedLuma and kTagFusedChroma. It rounds down and has no gains.
+  // into kTagFusedLuma and kTagFusedChroma. It rounds as the normalising blend does, and has no gains.
   // The sums have 16 bits for U8_U16, and 32 otherwise.
   static std::unique_ptr<FilterGraph::Graph> createNormalize(const ImageDesc& weightSumDesc,
                                                              const ImageDesc& lumaDesc,

@@ -8,7 +8,8 @@
 namespace arx::FilterGraph {
 
 // From the input kTagWeightSum to the output kTagMotionMap. Tiles are the map's. The weight sum has twice the
-// map's width and height, or the map's own geometry.
+// map's width and height, or the map's own geometry. Without a hue table, or with a chroma plane that has no
+// pair for some map pixel, createTasks fails.
 class MotionMap final : public Graph {
  public:
   MotionMap(const ImageDesc& weightDesc, const ImageDesc& mapDesc, const MotionMapParams& params)

@@ -2,10 +2,11 @@
 
 #include <unistd.h>
 
-#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <optional>
+#include <utility>
 
 #include "image/buffer.h"
 #include "platform/log.h"
@@ -36,60 +37,79 @@ void writeDump(const dump_memory_info_t& dump) {
   dump_yuv_as_rgb_bmp(dump.path + ".bmp", image);
 }
 
+// The queue and the writer's state share one mutex, which nothing holds while it writes a file or waits for
+// a thread that may still write one. So a request is one copy and one insertion, whoever is writing or
+// finishing meanwhile.
 class DumpWriter {
  public:
   ~DumpWriter() { finish(); }
 
   void enqueue(dump_memory_info_t dump) {
-    const Mutex::Autolock threadLock(mThreadMutex);
-    {
-      const Mutex::Autolock lock(mQueueMutex);
-      mQueue.push_back(std::move(dump));
-    }
-    if (mThread.joinable()) return;
+    const Mutex::Autolock lock(mMutex);
+    mQueue.push_back(std::move(dump));
+    ++mRequested;
+    if (mWriterLive) return;
+    // A writer that has ended is joined here at once: it touches nothing after it says so.
+    static_cast<void>(mThread.join());
     mStopRequested = false;
-    if (failed(mThread.start([this] { dump_memory_loop(); }))) writeQueued();
+    mWriterLive = true;
+    if (!failed(mThread.start([this] { dump_memory_loop(true); }))) return;
+    // Then this thread writes the queue itself, in order, as the writer would have.
+    mMutex.unlock();
+    dump_memory_loop(false);
+    mMutex.lock();
   }
 
+  // Returns when everything requested before the call is written, and the writer has ended unless another
+  // instance's dumps keep it busy; it ends once they are written, and the next request starts a new one.
   void finish() {
-    const Mutex::Autolock threadLock(mThreadMutex);
+    const Mutex::Autolock lock(mMutex);
+    const uint64_t requested = mRequested;
     mStopRequested = true;
-    static_cast<void>(mThread.join());
+    mChanged.wait(mMutex, [&] { return mWritten >= requested && (!mWriterLive || !mQueue.empty()); });
+    if (!mWriterLive) static_cast<void>(mThread.join());
   }
 
   int queued() {
-    const Mutex::Autolock lock(mQueueMutex);
+    const Mutex::Autolock lock(mMutex);
     return static_cast<int>(mQueue.size());
   }
 
  private:
-  std::optional<dump_memory_info_t> takeNext() {
-    const Mutex::Autolock lock(mQueueMutex);
-    if (mQueue.empty()) return std::nullopt;
-    dump_memory_info_t dump = std::move(mQueue.front());
-    mQueue.pop_front();
-    return dump;
-  }
-
-  void writeQueued() {
-    while (const auto dump = takeNext()) writeDump(*dump);
-  }
-
-  void dump_memory_loop() {
+  // Writes the queue in order. A writer thread (`polls`) then waits for more until it is asked to stop.
+  void dump_memory_loop(bool polls) {
+    bool wrote = false;
     while (true) {
-      const bool isLastPass = mStopRequested;  // read first: what was queued before the request is then seen
-      writeQueued();
-      if (isLastPass) return;
-      usleep(kPollMicroseconds);
+      std::optional<dump_memory_info_t> dump;
+      {
+        const Mutex::Autolock lock(mMutex);
+        if (std::exchange(wrote, false)) ++mWritten;
+        if (!mQueue.empty()) {
+          dump = std::move(mQueue.front());
+          mQueue.pop_front();
+        } else if (mStopRequested || !polls) {
+          mWriterLive = false;
+        }
+        mChanged.broadcast();
+        if (!mWriterLive) return;
+      }
+      if (!dump) {
+        usleep(kPollMicroseconds);
+        continue;
+      }
+      writeDump(*dump);
+      wrote = true;
     }
   }
 
-  Mutex mQueueMutex;
+  Mutex mMutex;  // guards the rest
+  Condition mChanged;
   std::deque<dump_memory_info_t> mQueue;
-  std::atomic<bool> mStopRequested = false;
-
-  Mutex mThreadMutex;  // keeps a request from slipping in between the writer's last pass and its join
-  SystemThread mThread;
+  uint64_t mRequested = 0;
+  uint64_t mWritten = 0;
+  bool mStopRequested = false;
+  bool mWriterLive = false;  // a thread is writing the queue, or will look at it again
+  SystemThread mThread;      // the latest writer, until it is joined
 };
 
 // Made on first use, so that on unloading it stops before the directory's state goes.

@@ -21,7 +21,8 @@ bool dump_luma(int level, ConstPlane<uint8_t> luma, std::string_view name);
 bool dump_memory(int level, std::span<const std::byte> bytes, std::string_view name);
 
 // Returns when everything requested so far is written and the writer has ended. Another instance may go on
-// dumping meanwhile: its next request starts a new writer.
+// dumping meanwhile, without waiting: the writer then writes its dumps too before it ends, or its next
+// request starts a new writer.
 void dump_deinit();
 
 }  // namespace arx

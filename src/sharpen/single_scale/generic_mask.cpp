@@ -81,7 +81,7 @@ class RunModulation {
   MapModulation<kCoarseChromaLutBits> operator()(Rect run) {
     const int lead = run.left % 2;
     mMap.spread({run.left, run.top}, run.width, mWeightSums.data());
-    spreadChromaGains(mChroma.clampedRow(run.top / 2) + run.left - lead, lead + run.width, mGainOf,
+    spreadChromaGains(mChroma, {run.left - lead, run.top / 2}, lead + run.width, mGainOf,
                       mChromaGains.data());
     return {{mWeightSums.data(), mChromaGains.data() + lead}};
   }

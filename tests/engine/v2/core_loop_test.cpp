@@ -107,8 +107,7 @@ void checkFusion(const Case& one) {
     ASSERT_OK(loop.normalizeOutput());
   }
   EXPECT_TRUE(samePlane(loop.weightSum(), weightSum));
-  const auto rounding = one.endsWithLastFrame ? QuotientRounding::kNearest : QuotientRounding::kDown;
-  EXPECT_TRUE(sameImage(fused, expected.dividedBy(weightSum, rounding)));
+  EXPECT_TRUE(sameImage(fused, expected.dividedBy(weightSum)));
 }
 
 TEST(CoreLoop, GivesTheWeightedMeanOfTheModel) {
@@ -125,6 +124,34 @@ TEST(CoreLoop, GivesTheWeightedMeanOfTheModel) {
     SCOPED_TRACE(one.what);
     checkFusion(one);
   }
+}
+
+// A burst may end on a frame that is blended and normalised in one pass, or on one that is not blended, after
+// which the complete sums are divided. Both must give the same picture, or the second comes out darker.
+TEST(CoreLoop, BothWaysOfEndingABurstGiveTheSamePicture) {
+  constexpr Size kFrame{120, 100}, kGrid{152, 120};
+  constexpr Rect kCrop{10, 8, 100, 80};
+  const BlendParams tuning{.peak = 6, .wmult = {1, 2, 3, 5, 8}, .chromaDS = 2, .refWeight = 204};
+  const Scene scene(kFrame);
+  const Nv21Buffer reference = scene.shoot({}, 3);
+  const auto fuse = [&](bool blendsTheLast) {
+    const Nv21Buffer resized = flatImage(kGrid, 7);
+    Nv21Buffer fused = flatImage(kGrid, 9);
+    const auto sums = flatPlane<uint32_t>({kGrid.width, kGrid.height * 3 / 2}, 0);
+    TaskScheduler scheduler(4, kLineMemory, true);
+    CoreLoop<uint32_t> loop(scheduler, tuning, kFrame, kCrop, {resized, fused, sums.data});
+    EXPECT_OK(loop.setRefFrame(reference, kReference));
+    for (int i = 0; i < 2; ++i) {
+      const AddedFrame& added = kAddedFrames[i];
+      EXPECT_OK(loop.addFrame(added.affine, scene.shoot(added.pose, 3, 2 + i), added.index,
+                              blendsTheLast && i == 1));
+    }
+    if (!blendsTheLast) {
+      EXPECT_OK(loop.normalizeOutput());
+    }
+    return fused;
+  };
+  EXPECT_TRUE(sameImage(fuse(false), fuse(true)));
 }
 
 // Every tuning value differs from its neighbours, and the hue table and the chroma vary everywhere, so that

@@ -40,7 +40,7 @@ void BlendMulti::fuse(BlendStretch stretch) const {
   }
 
   uint8_t* fused = mFused.at(stretch);
-  divideBlendRow<QuotientRounding::kNearest>(sums, weightSums, fused, stretch.count);
+  divideBlendRow(sums, weightSums, fused, stretch.count);
   (stretch.chroma ? applyChromaGain : applyLumaGain)(fused, mGains, stretch.count);
 
   // The weight sum has one element for each chroma pair.

@@ -83,7 +83,7 @@ class BlendInit final : public Blend<W, Acc> {
   }
 };
 
-// Divides the sums and one more frame by a weight sum that includes that frame, rounds to the nearest and
+// Divides the sums and one more frame by a weight sum that includes that frame, as Normalize divides, and
 // applies the gains. The sums stay as they are. The result may overwrite the frame.
 template <typename W, typename Acc>
 class BlendNormalize final : public Blend<W, Acc> {
@@ -101,8 +101,7 @@ class BlendNormalize final : public Blend<W, Acc> {
 
       alignas(64) uint16_t weightSums[kBlendRowChunk];
       uint8_t* fused = mFused.at(stretch);
-      divideBlendRow<QuotientRounding::kNearest>(sums, this->spread(mWeightSumIn, stretch, weightSums), fused,
-                                                 stretch.count);
+      divideBlendRow(sums, this->spread(mWeightSumIn, stretch, weightSums), fused, stretch.count);
       (stretch.chroma ? applyChromaGain : applyLumaGain)(fused, mGains, stretch.count);
     });
   }
@@ -112,7 +111,7 @@ class BlendNormalize final : public Blend<W, Acc> {
   BlendFrameOutput<uint8_t> mFused{this, kTagFusedLuma, kTagFusedChroma};
 };
 
-// Divides complete sums by the weight sum and rounds down. The sums stay as they are.
+// Divides complete sums by the weight sum, rounding to the nearest. The sums stay as they are.
 template <typename Acc>
 class Normalize final : public WeightedNode {
  public:
@@ -122,8 +121,8 @@ class Normalize final : public WeightedNode {
   void operator()(FilterGraph::Range x) override {
     forEachStretch(x, [&](BlendStretch stretch) {
       alignas(64) uint16_t weightSums[kBlendRowChunk];
-      divideBlendRow<QuotientRounding::kDown>(mSums.at(stretch), spread(mWeightSumIn, stretch, weightSums),
-                                              mFused.at(stretch), stretch.count);
+      divideBlendRow(mSums.at(stretch), spread(mWeightSumIn, stretch, weightSums), mFused.at(stretch),
+                     stretch.count);
     });
   }
 

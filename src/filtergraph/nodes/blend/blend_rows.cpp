@@ -57,15 +57,14 @@ void addWeightRow(const W* weights, uint16_t* __restrict weightSums, int count) 
   for (; i < count; ++i) weightSums[i] += weights[i];
 }
 
-template <QuotientRounding kRounding, typename Acc>
+template <typename Acc>
 void divideBlendRow(const Acc* sums, const uint16_t* weightSums, uint8_t* __restrict out, int count) {
   int i = 0;
-  if constexpr (kHasNeon) i = neon::divideBlendRow<kRounding>(sums, weightSums, out, count);
+  if constexpr (kHasNeon) i = neon::divideBlendRow(sums, weightSums, out, count);
   for (; i < count; ++i) {
     const uint16_t divisor = getWeightSum<Acc>(weightSums, i);
     // Every sum beyond the cap gives 255, and the cap leaves room for the rounding.
-    uint32_t sum = std::min<uint32_t>(sums[i], divisor * UINT8_MAX);
-    if constexpr (kRounding == QuotientRounding::kNearest) sum += divisor / 2;
+    const uint32_t sum = std::min<uint32_t>(sums[i], divisor * UINT8_MAX) + divisor / 2;
     out[i] = pixelQuotient(sum, divisor);
   }
 }
@@ -92,10 +91,8 @@ template void addBlendRow(const uint8_t*, const uint8_t*, uint32_t*, int);
 template void addBlendRow(const uint8_t*, const uint16_t*, uint16_t*, int);
 template void addWeightRow(const uint8_t*, uint16_t*, int);
 template void addWeightRow(const uint16_t*, uint16_t*, int);
-template void divideBlendRow<QuotientRounding::kDown>(const uint16_t*, const uint16_t*, uint8_t*, int);
-template void divideBlendRow<QuotientRounding::kDown>(const uint32_t*, const uint16_t*, uint8_t*, int);
-template void divideBlendRow<QuotientRounding::kNearest>(const uint16_t*, const uint16_t*, uint8_t*, int);
-template void divideBlendRow<QuotientRounding::kNearest>(const uint32_t*, const uint16_t*, uint8_t*, int);
+template void divideBlendRow(const uint16_t*, const uint16_t*, uint8_t*, int);
+template void divideBlendRow(const uint32_t*, const uint16_t*, uint8_t*, int);
 template void repeatInPairs<1>(const uint8_t*, uint8_t*, int);
 template void repeatInPairs<2>(const uint8_t*, uint8_t*, int);
 template void repeatInPairs<1>(const uint16_t*, uint16_t*, int);

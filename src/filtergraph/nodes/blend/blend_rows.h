@@ -14,8 +14,6 @@ inline constexpr int kNarrowSumShift = 3;
 // How many elements the callers hand over at a time, so that what lies between two loops fits on the stack.
 inline constexpr int kBlendRowChunk = 512;
 
-enum class QuotientRounding { kDown, kNearest };
-
 // Applied to the fused pixels. The gains are Q7.
 struct BlendGains {
   static constexpr int kBits = 7;
@@ -38,8 +36,10 @@ void addBlendRow(const uint8_t* pixels, const W* weights, Acc* sums, int count);
 template <typename W>
 void addWeightRow(const W* weights, uint16_t* weightSums, int count);
 
-// out[i] = min(sums[i] / weightSums[i], 255), and 0 where there is nothing to divide by.
-template <QuotientRounding kRounding, typename Acc>
+// out[i] = min(sums[i] / weightSums[i], 255), rounded to the nearest with halves up, and 0 where there is
+// nothing to divide by. Every node that turns sums into pixels divides with it, so that a burst comes out the
+// same whether its last frame is blended on the way or the sums are divided when complete.
+template <typename Acc>
 void divideBlendRow(const Acc* sums, const uint16_t* weightSums, uint8_t* out, int count);
 
 // In place, and free at unity.
@@ -60,7 +60,7 @@ template <typename W, typename Acc>
 int addBlendRow(const uint8_t* pixels, const W* weights, Acc* sums, int count);
 template <typename W>
 int addWeightRow(const W* weights, uint16_t* weightSums, int count);
-template <QuotientRounding kRounding, typename Acc>
+template <typename Acc>
 int divideBlendRow(const Acc* sums, const uint16_t* weightSums, uint8_t* out, int count);
 int applyBlendGain(uint8_t* pixels, int16_t centre, int16_t gain, int16_t offset, int count);
 template <int kStep, typename T>

@@ -78,7 +78,7 @@ int addWeightRow(const W* weights, uint16_t* weightSums, int count) {
   return i;
 }
 
-template <QuotientRounding kRounding, typename Acc>
+template <typename Acc>
 int divideBlendRow(const Acc* sums, const uint16_t* weightSums, uint8_t* out, int count) {
   int i = 0;
   for (; i + 8 <= count; i += 8) {
@@ -90,10 +90,8 @@ int divideBlendRow(const Acc* sums, const uint16_t* weightSums, uint8_t* out, in
       dividends = WideLanes::of(vld1q_u16(sums + i));
       divisors = vrshrq_n_u16(divisors, kNarrowSumShift);
     }
-    if constexpr (kRounding == QuotientRounding::kNearest) {
-      const WideLanes halves = WideLanes::of(vshrq_n_u16(divisors, 1));
-      dividends = {vqaddq_u32(dividends.low, halves.low), vqaddq_u32(dividends.high, halves.high)};
-    }
+    const WideLanes halves = WideLanes::of(vshrq_n_u16(divisors, 1));
+    dividends = {vqaddq_u32(dividends.low, halves.low), vqaddq_u32(dividends.high, halves.high)};
     const uint8x8_t divisible = vmovn_u16(vtstq_u16(divisors, divisors));
     vst1_u8(out + i, vand_u8(pixelQuotients(dividends.low, dividends.high, divisors), divisible));
   }
@@ -138,10 +136,8 @@ template int addBlendRow(const uint8_t*, const uint8_t*, uint32_t*, int);
 template int addBlendRow(const uint8_t*, const uint16_t*, uint16_t*, int);
 template int addWeightRow(const uint8_t*, uint16_t*, int);
 template int addWeightRow(const uint16_t*, uint16_t*, int);
-template int divideBlendRow<QuotientRounding::kDown>(const uint16_t*, const uint16_t*, uint8_t*, int);
-template int divideBlendRow<QuotientRounding::kDown>(const uint32_t*, const uint16_t*, uint8_t*, int);
-template int divideBlendRow<QuotientRounding::kNearest>(const uint16_t*, const uint16_t*, uint8_t*, int);
-template int divideBlendRow<QuotientRounding::kNearest>(const uint32_t*, const uint16_t*, uint8_t*, int);
+template int divideBlendRow(const uint16_t*, const uint16_t*, uint8_t*, int);
+template int divideBlendRow(const uint32_t*, const uint16_t*, uint8_t*, int);
 template int repeatInPairs<1>(const uint8_t*, uint8_t*, int);
 template int repeatInPairs<2>(const uint8_t*, uint8_t*, int);
 template int repeatInPairs<1>(const uint16_t*, uint16_t*, int);

@@ -99,6 +99,7 @@ std::unique_ptr<Node> BoxVert::create(std::string name, const ImageDesc& desc, F
 
 std::unique_ptr<Node> BoxHor::create(std::string name, const ImageDesc& desc, FilterDesc filter,
                                      InOutType type, int max, int shift) {
+  if (shift < 0 || shift > BoxScale::kMaxShift) return nullptr;
   switch (type) {
     case U8_U8:
       return std::make_unique<BoxHorImpl<uint8_t, uint8_t>>(std::move(name), desc, filter, max, shift);

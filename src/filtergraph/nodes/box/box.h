@@ -31,7 +31,7 @@ struct BoxVert {
 // Adds columns x - filter.left to x + filter.right of each row, divides by 2^shift with rounding, and limits
 // the result to `max` and to the output type.
 //
-// The types are U8_U8, U8_U16, U16_U8 and U16_U16. Any other gives null.
+// The types are U8_U8, U8_U16, U16_U8 and U16_U16. Any other, or a shift outside 0 to 31, gives null.
 struct BoxHor {
   static std::unique_ptr<FilterGraph::Node> create(std::string name, const FilterGraph::ImageDesc& desc,
                                                    FilterGraph::FilterDesc filter,

@@ -9,7 +9,9 @@
 namespace arx {
 
 struct BoxScale {
-  int shift = 0;     // 0 to 31
+  static constexpr int kMaxShift = 31;  // a shift of the 32-bit sum
+
+  int shift = 0;     // 0 to kMaxShift
   uint16_t max = 0;  // fits the output type
 
   uint32_t operator()(uint32_t sum) const { return std::min<uint32_t>(roundShift(sum, shift), max); }

@@ -50,6 +50,15 @@ struct Binomial5 {
   int vectorForm(const T* a, const T* b, const T* c, const T* d, const T* e, int16_t* out, int count) const;
 };
 
+// The low 16 bits of roundShift(sum x kMeanReciprocal<N>, kMeanBits) for the N values, whatever they are.
+// The sum needs up to 19 bits. Its multiples of 2^kMeanBits need no rounding, and the rest fits a lane.
+template <size_t N, typename... Values>
+requires(sizeof...(Values) == N) constexpr int16_t meanOfValues(Values... values) {
+  const auto whole = static_cast<int16_t>(((values >> kMeanBits) + ...));
+  const auto rest = static_cast<int16_t>((values + ...) - whole * (1 << kMeanBits));
+  return static_cast<int16_t>(whole * kMeanReciprocal<N> + meanOfSum<N>(rest));
+}
+
 // roundShift(sum x kMeanReciprocal<N>, 10)
 template <int N>
 struct GainMean;
@@ -60,23 +69,18 @@ struct GainMean<3> {
   using Input = int16_t;
   static constexpr int kTaps = 3;
 
-  int16_t operator()(int16_t a, int16_t b, int16_t c) const {
-    // The sum needs 18 bits. Its multiples of 1024 need no rounding, and the rest fits a lane.
-    const auto whole = static_cast<int16_t>((a >> kMeanBits) + (b >> kMeanBits) + (c >> kMeanBits));
-    const auto rest = static_cast<int16_t>(a + b + c - whole * (1 << kMeanBits));
-    return static_cast<int16_t>(whole * kMeanReciprocal<3> + meanOfSum<3>(rest));
-  }
+  int16_t operator()(int16_t a, int16_t b, int16_t c) const { return meanOfValues<3>(a, b, c); }
   int vectorForm(const int16_t* a, const int16_t* b, const int16_t* c, int16_t* out, int count) const;
 };
 
-// Five taps follow the coring, whose gains end at unity. The sum must fit 16 bits.
+// Five taps follow the coring, whose gains end at unity; other gains have their mean too.
 template <>
 struct GainMean<5> {
   using Input = int16_t;
   static constexpr int kTaps = 5;
 
   int16_t operator()(int16_t a, int16_t b, int16_t c, int16_t d, int16_t e) const {
-    return meanOfSum<5>(static_cast<int16_t>(a + b + c + d + e));
+    return meanOfValues<5>(a, b, c, d, e);
   }
   int vectorForm(const int16_t* a, const int16_t* b, const int16_t* c, const int16_t* d, const int16_t* e,
                  int16_t* out, int count) const;

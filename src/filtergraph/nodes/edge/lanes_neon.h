@@ -20,8 +20,14 @@ inline int16x8_t meansOfThree(int16x8_t a, int16x8_t b, int16x8_t c) {
                       mean(vget_high_s16(a), vget_high_s16(b), vget_high_s16(c)));
 }
 
+// As the plain form: the multiples of 2^kMeanBits of the sum apart from the rest, which fits a lane.
 inline int16x8_t meansOfFive(int16x8_t a, int16x8_t b, int16x8_t c, int16x8_t d, int16x8_t e) {
-  return vqrdmulhq_n_s16(vaddq_s16(vaddq_s16(vaddq_s16(a, b), vaddq_s16(c, d)), e), kMeanFactor<5>);
+  const auto whole = [](int16x8_t tap) { return vshrq_n_s16(tap, kMeanBits); };
+  const int16x8_t wholes =
+      vaddq_s16(vaddq_s16(vaddq_s16(whole(a), whole(b)), vaddq_s16(whole(c), whole(d))), whole(e));
+  const int16x8_t sums = vaddq_s16(vaddq_s16(vaddq_s16(a, b), vaddq_s16(c, d)), e);  // wrapping
+  const int16x8_t rests = vsubq_s16(sums, vshlq_n_s16(wholes, kMeanBits));
+  return vmlaq_n_s16(vqrdmulhq_n_s16(rests, kMeanFactor<5>), wholes, kMeanReciprocal<5>);
 }
 
 inline int16x8_t hueReduced(int16x8_t edges, int16x8_t hueFactors) {

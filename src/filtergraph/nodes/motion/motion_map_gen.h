@@ -11,7 +11,7 @@
 
 namespace arx::FilterGraph {
 
-// The table and the plane are read while the tiles run.
+// The table and the plane are read while the tiles run. The graph refuses to run without them.
 struct MotionMapParams {
   const ChromaLUT* hueTable = nullptr;
   ConstPlane<uint8_t> chroma{};  // of the fused frame: one pair for each map pixel

@@ -45,7 +45,8 @@ struct MotionRamp {
   }
 };
 
-// Writes the parameter of luma line `y` to those `columns` of `row`.
+// Writes the parameter of luma line `y` to those `columns` of `row`. Where the map has no element for a
+// pixel, its nearest one serves.
 void motionRampRow(ConstPlane<uint8_t> motionMap, int y, MotionRamp ramp, Range columns, int16_t* row);
 
 namespace neon {

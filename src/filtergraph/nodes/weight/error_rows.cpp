@@ -11,7 +11,8 @@ int blockSum(BlockRows<T> rows, int x) {
   return rows.upper[2 * x] + rows.upper[2 * x + 1] + rows.lower[2 * x] + rows.lower[2 * x + 1];
 }
 
-int16_t meanOfFour(int sum) { return static_cast<int16_t>(static_cast<int16_t>(sum + 2) >> 2); }
+// Any four 16-bit values have a mean that fits 16 bits, when it is taken of their whole sum.
+int16_t meanOfFour(int sum) { return static_cast<int16_t>((sum + 2) >> 2); }
 
 int16_t chromaSquare(uint8_t frame, uint8_t reference) {
   const uint8_t difference = std::min(absDifference(frame, reference), kMaxChromaDifference);

@@ -40,7 +40,7 @@ struct LumaDifference {
   int vectorForm(const uint8_t* frame, const uint8_t* reference, int16_t* out, int count) const;
 };
 
-// The rounded mean of each 2 x 2 block, for values whose sum fits 16 bits.
+// The rounded mean of each 2 x 2 block: (sum + 2) >> 2.
 void blockMeanRow(BlockRows<int16_t> in, int16_t* out, int count);
 
 // The same of frame - reference.

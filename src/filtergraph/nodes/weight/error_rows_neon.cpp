@@ -21,13 +21,16 @@ uint16x4_t saturatedQuotients(uint32x4_t numerators, uint16x4_t denominators) {
 
 }  // namespace
 
+// The sums take 18 bits, and their quarters 16.
 int blockMeanRow(BlockRows<int16_t> in, int16_t* out, int count) {
   int x = 0;
   for (; x + 8 <= count; x += 8) {
-    const int16x8x2_t upper = vld2q_s16(in.upper + 2 * x), lower = vld2q_s16(in.lower + 2 * x);
-    const int16x8_t sums =
-        vaddq_s16(vaddq_s16(upper.val[0], upper.val[1]), vaddq_s16(lower.val[0], lower.val[1]));
-    vst1q_s16(out + x, vrshrq_n_s16(sums, 2));
+    const auto meansAt = [&in](int column) {
+      const int32x4_t sums =
+          vpadalq_s16(vpaddlq_s16(vld1q_s16(in.upper + column)), vld1q_s16(in.lower + column));
+      return vrshrn_n_s32(sums, 2);
+    };
+    vst1q_s16(out + x, vcombine_s16(meansAt(2 * x), meansAt(2 * x + 8)));
   }
   return x;
 }

@@ -120,7 +120,9 @@ void expectModelBurst(const BurstCase& burst, int largestWeight) {
   ASSERT_OK(kept->createTasks(burst.tiling.countX, burst.tiling.countY, fusion.desc, 2));
   for (const uint32_t seed : {2, 3}) {
     sums = nextFrame(seed);
-    if (seed > 2) kept->resetTasks();
+    if (seed > 2) {
+      ASSERT_OK(kept->resetTasks());
+    }
     kept->keepTasks = true;
     ASSERT_OK(runTasks(*kept, burst.tiling));
     ASSERT_TRUE(sameSums(fusion.sums, sums));
@@ -128,12 +130,11 @@ void expectModelBurst(const BurstCase& burst, int largestWeight) {
   }
 
   ASSERT_OK(fusion.normalize(burst.tiling));
-  EXPECT_TRUE(sameImage(fusion.frame, sums.dividedBy(weightSum, QuotientRounding::kDown)));
+  EXPECT_TRUE(sameImage(fusion.frame, sums.dividedBy(weightSum)));
 
   const auto withLast = nextFrame(4);
   ASSERT_OK(fusion.blend({.normalize = true, .gains = burst.gains}, burst.tiling));
-  EXPECT_TRUE(
-      sameImage(fusion.frame, withLast.dividedBy(weightSum, QuotientRounding::kNearest, burst.gains)));
+  EXPECT_TRUE(sameImage(fusion.frame, withLast.dividedBy(weightSum, burst.gains)));
   EXPECT_TRUE(samePlane(fusion.weightSum, weightSum));
   EXPECT_TRUE(sameSums(fusion.sums, sums));
 }
@@ -197,10 +198,8 @@ TEST(BlendRows, DivideExactly) {
                                  {}};
   const auto weightSum = ConstPlane<uint16_t>::packed(divisors.data(), {count, 1});
   const auto out = flatPlane({count, 1}, 9);
-  divideBlendRow<QuotientRounding::kDown>(sums.luma.data, weightSum.data, out.data, count);
-  EXPECT_TRUE(samePlane(out, sums.dividedBy(weightSum, QuotientRounding::kDown).luma));
-  divideBlendRow<QuotientRounding::kNearest>(sums.luma.data, weightSum.data, out.data, count);
-  EXPECT_TRUE(samePlane(out, sums.dividedBy(weightSum, QuotientRounding::kNearest).luma));
+  divideBlendRow(sums.luma.data, weightSum.data, out.data, count);
+  EXPECT_TRUE(samePlane(out, sums.dividedBy(weightSum).luma));
 }
 
 // Pixel 200 at weight 16 is 400 in a 16-bit sum.

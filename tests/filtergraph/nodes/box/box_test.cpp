@@ -104,7 +104,9 @@ TEST(Box, AKeptChainStartsAfreshInEachRun) {
 
   for (const uint32_t run : {0, 1}) {
     copyPlane<uint16_t>(randomPlane<uint16_t>(kSize, run, 0, 2047), in);
-    if (run > 0) graph.resetTasks();
+    if (run > 0) {
+      ASSERT_OK(graph.resetTasks());
+    }
     graph.keepTasks = true;
     ASSERT_OK(runTasks(graph, {.poison = 0xA5}));
     EXPECT_TRUE(samePlane(out, modelBoxHor<uint16_t>(modelBoxVert<uint16_t>(in, kBox), kAcross, 65535, 7)));

@@ -107,6 +107,16 @@ TEST(EdgeNodes, SumsAndProductsHoldForEveryInput) {
   EXPECT_TRUE(samePlane(outputOf(node<Merge>(), {{kTagEdgeM, a}, {kTagEdgeS, b}}), merged(a, b)));
   EXPECT_TRUE(samePlane(outputOf(node<GainSmoothHor<3>>(), {{kTagGain, a}}),
                         filtered(a, kAcross, {341, 341, 341}, 10)));
+  // The sums of five reach 19 bits at the extremes, and their means just beyond 16.
+  const auto fifths = [](Signal plane, Point step) {
+    return filtered(plane, step, {205, 205, 205, 205, 205}, 10);
+  };
+  EXPECT_TRUE(samePlane(outputOf(node<GainSmoothHor<5>>(), {{kTagGain, a}}), fifths(a, kAcross)));
+  EXPECT_TRUE(samePlane(outputOf(node<GainSmoothVert<5>>(), {{kTagGain, a}}), fifths(a, kDown)));
+  const auto times = [](int u, int v) { return rounded(u * v, 8); };
+  EXPECT_TRUE(samePlane(
+      outputOf(node<GainSmoothVert5ToHaloAdapt>(), {{kTagGain, a}, {kTagBrightGain, b}, {kTagHaloGainS, c}}),
+      mapped(times, mapped(times, fifths(a, kDown), b), c)));
   EXPECT_TRUE(samePlane(outputOf(node<HaloSML>(), {{kTagDetailL, c}, {kTagDetailS, a}, {kTagDetailM, b}}),
                         mapped([](int s, int m, int l) { return (s >> 4) + (m >> 2) + (l >> 2); }, a, b, c)));
 }

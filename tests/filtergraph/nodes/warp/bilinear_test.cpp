@@ -228,13 +228,13 @@ TEST(BilinearWarp, KeptBlockTasksRunAgainAndReportMissingMemory) {
   warp.graph.keepTasks = true;
   ASSERT_OK(runTasks(warp.graph));
 
-  warp.graph.resetTasks();
+  ASSERT_OK(warp.graph.resetTasks());
   warp.graph.keepTasks = true;
   fillPlane(warp.result.luma, 0);
   ASSERT_OK(runTasks(warp.graph, {.poison = 0xFF}));
   EXPECT_TRUE(sameImage(warp.result, warpFrame(frame, kZoom, transform, 64)));
 
-  warp.graph.resetTasks();
+  ASSERT_OK(warp.graph.resetTasks());
   const ScopedFailure failure(Resource::kMemory, 1);
   EXPECT_EQ(runTasks(warp.graph), Status::kFailed);
 }

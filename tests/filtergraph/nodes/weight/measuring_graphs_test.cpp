@@ -54,7 +54,7 @@ TEST(BlurSelectRefFrame, CountsEveryPixelOnceInEachRun) {
         EXPECT_TRUE(samePlane(edges, expected));
         EXPECT_EQ(lumaSum, runs * sumWithin(luma, area));
         EXPECT_EQ(faceSum, runs * sumWithin(luma, intersection(face, area)));
-        graph.resetTasks();
+        ASSERT_OK(graph.resetTasks());
       }
     }
   }

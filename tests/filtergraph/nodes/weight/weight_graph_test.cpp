@@ -74,7 +74,7 @@ TEST(WeightGraph, KeptTasksFollowTheFrameAndTheMultiplier) {
   for (const int wmult : {4, 12, 0, 300, 1}) {
     graph->setWMult(wmult);
     if (graph->tasksCreated) {
-      graph->resetTasks();
+      ASSERT_OK(graph->resetTasks());
     } else {
       ASSERT_OK(graph->createTasks(1, 4, graph->inDesc, 2));
     }

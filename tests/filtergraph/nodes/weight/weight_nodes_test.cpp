@@ -1,6 +1,7 @@
 // What the two graphs do not show of their nodes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "filtergraph/nodes/weight/edge_strength.h"
@@ -77,6 +78,36 @@ TEST(BlockMean, OfTheDifferenceIsWhatTheFusedNodeGives) {
     ASSERT_OK(runGraph(graph, size));
     EXPECT_TRUE(samePlane(means, expected)) << "fused: " << fused;
   }
+}
+
+// Any four 16-bit values have a mean of 16 bits. Each block lands in the vector form once and in the plain
+// one once, where there is a vector form.
+TEST(BlockMean, IsExactForEveryBlockSum) {
+  constexpr std::array<std::array<int16_t, 4>, 10> kBlocks{{
+      {8191, 8191, 8192, 8192},  // 32766, just below 2^15 with its rounding
+      {8191, 8192, 8192, 8192},
+      {INT16_MAX, 0, 0, 0},
+      {INT16_MAX, INT16_MAX, INT16_MAX, INT16_MAX},
+      {INT16_MIN, INT16_MIN, INT16_MIN, INT16_MIN},
+      {INT16_MIN, INT16_MIN, INT16_MIN, INT16_MIN + 1},
+      {INT16_MAX, INT16_MAX, INT16_MIN, 1},
+      {-3, -3, 0, 0},  // halves round upward
+      {3, 3, 0, 0},
+      {-1, -1, 0, 0},
+  }};
+  constexpr int kCount = 8 + static_cast<int>(kBlocks.size());
+  std::array<int16_t, 2 * kCount> upper{}, lower{};
+  std::array<int16_t, kCount> means{}, expected{};
+  for (int x = 0; x < kCount; ++x) {
+    const auto& block = kBlocks[x % kBlocks.size()];
+    upper[2 * x] = block[0], upper[2 * x + 1] = block[1], lower[2 * x] = block[2],
+              lower[2 * x + 1] = block[3];
+    expected[x] = static_cast<int16_t>((block[0] + block[1] + block[2] + block[3] + 2) >> 2);
+  }
+  blockMeanRow({upper.data(), lower.data()}, means.data(), kCount);
+  EXPECT_EQ(means, expected);
+  EXPECT_EQ(means[0], 8192);
+  EXPECT_EQ(means[3], INT16_MAX);
 }
 
 // A division in floating point would fail at a multiple of the denominator or just below one.
