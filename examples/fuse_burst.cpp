@@ -141,21 +141,24 @@ void run(const Options& options) {
   const VexaDebugInfo record = fuse(frames, options.info, fused);
   const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
 
-  std::printf("\nFused %d frames of %dx%d at %gx in %.0f ms (%s %.8s, board %d)\n", record.image_num,
+  std::printf("\nGave %d frames of %dx%d at %gx, fused in %.0f ms (%s %.8s, board %d)\n", record.image_num,
               fused.width, fused.height, options.info.zoomratio, elapsed.count(), record.TAG, record.COMMITID,
               record.sensor_type);
-  // The first-generation engine reports no more than that, and aligns to the third frame.
+  // The first-generation engine, on boards 0 to 5, reports no more than that, and aligns to the third frame.
   const bool isDetailed = record.valid_num > 0;
+  const int reference = isDetailed ? record.refFrameIndex : 2;
   if (isDetailed) {
-    std::printf("%d were blended, aligned to frame %d and tuned for ISO %d\n", record.valid_num,
-                record.refFrameIndex, record.short_iso);
+    std::printf("Blended %d of the %d, the reference among them, which was frame %d; tuned for ISO %d\n",
+                record.valid_num, record.image_num, reference, record.short_iso);
+  } else {
+    std::printf("The reference was frame %d; this board's engine does not report how many were blended\n",
+                reference);
   }
 
   writePicture(options.output, fused);
   std::printf("Wrote %s\n", options.output.c_str());
   if (options.comparison.empty()) return;
-  const Picture& reference = frames.at(isDetailed ? record.refFrameIndex : 2);
-  writePicture(options.comparison, sideBySide(reference, options.info.zoomratio, fused));
+  writePicture(options.comparison, sideBySide(frames.at(reference), options.info.zoomratio, fused));
   std::printf("Wrote %s\n", options.comparison.c_str());
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fusion/grid_mapping.h"
 #include "image/fixed_point.h"
 #include "platform/log.h"
 #include "runtime/strip_geometry.h"
@@ -19,18 +20,33 @@ FusionGrid planFusionGrid(const arx_vexa_buffer_t& frame, float interScale) {
   const bool roundUp = interScale < frame.zoom;
   const float scale =
       std::max(get_closest_scalefactor(std::min(interScale, frame.zoom), roundUp), kMinGridScale);
-  const auto onGrid = [scale](int start, int length) {
-    return static_cast<int>(static_cast<float>(length + start % 2) * scale);
+  const int step = gridStepOf(scale);
+  // Rounded up, so that the grid holds all of the zoom window and the output need not stretch what it holds.
+  // A window of less than one multiple is left empty.
+  const auto onGrid = [step](int start, int length, int multiple) {
+    const int exact = (length + start % 2) * kPositionOne;
+    return exact / step < multiple ? 0 : roundUpTo(divideRoundingUp(exact, step), multiple);
   };
-  const auto inFrame = [scale](int length, int limit) {
-    return std::min(evenCeil(static_cast<int>(static_cast<float>(length) / scale)), limit);
+  // The frame pixels that a grid side spans. A resampler that takes the step from the two lengths must find
+  // this step, not the next: the span stays below that step's. It is even where that allows.
+  const auto spanned = [step](int length) {
+    const int least = divideRoundingUp(length * step, kPositionOne);
+    return evenCeil(least) * kPositionOne < (step + 1) * length ? evenCeil(least) : least;
   };
-  const Size size{roundDownTo(onGrid(frame.crop_left, frame.crop_width), kGridStep.width),
-                  roundDownTo(onGrid(frame.crop_top, frame.crop_height), kGridStep.height)};
+  const Size size{onGrid(frame.crop_left, frame.crop_width, kGridStep.width),
+                  onGrid(frame.crop_top, frame.crop_height, kGridStep.height)};
   return {scale,
           size,
-          {evenFloor(frame.crop_left), evenFloor(frame.crop_top), inFrame(size.width, frame.width),
-           inFrame(size.height, frame.height)}};
+          {evenFloor(frame.crop_left), evenFloor(frame.crop_top), spanned(size.width), spanned(size.height)},
+          frame.crop()};
+}
+
+int FusionGrid::step() const { return gridStepOf(scale); }
+
+SubPixelRect FusionGrid::windowOnGrid(Point origin) const {
+  const double step = FusionGrid::step();
+  return {(window.left * kPositionOne - origin.x) / step, (window.top * kPositionOne - origin.y) / step,
+          window.width * kPositionOne / step, window.height * kPositionOne / step};
 }
 
 Status FusedImage::allocate(Size size) {

@@ -9,8 +9,17 @@ namespace arx {
 
 struct FusionGrid {
   float scale = 0;  // grid pixels per frame pixel, of the form 32 / n
-  Size size;        // the width a multiple of 8 and the height of 4; empty for a tiny zoom window
-  Rect covered;     // the part of the zoom window that this size spans, with even edges
+  Size size;     // the width a multiple of 8 and the height of 4, no smaller than the zoom window on the grid
+  Rect covered;  // the part of the frames that this size spans, from the zoom window's even origin; it may
+                 // reach past their edges
+  Rect window;   // the zoom window, in frame pixels
+
+  // The distance between two grid pixels, in Q5 frame pixels.
+  int step() const;
+
+  // Where the zoom window lies on a grid whose pixel (0, 0) is at `origin`, in Q5 frame pixels. It is what
+  // the client's output shows.
+  SubPixelRect windowOnGrid(Point origin) const;
 };
 
 // The scale is near the smaller of the frame's zoom and `interScale`; the output interpolator does the rest.

@@ -129,9 +129,10 @@ class ARXVexaZoom {
   void setReference(int index);
   // Gathers the tracked points of the first params.count frames in `table`, and points `params` to it.
   Status collectCorners(arx_vexa_sr_params_t& params, Buffer<Point2f>& table) const;
-  // Scales the fused image into the client's output and dumps the outcome of registration.
+  // Scales `window` of the fused image into the client's output and dumps the outcome of registration.
   // The input must be closed.
-  Status deliverOutput(const arx_vexa_sr_params_t& params, const arx_vexa_sr_result_t& result);
+  Status deliverOutput(const arx_vexa_sr_params_t& params, const arx_vexa_sr_result_t& result,
+                       SubPixelRect window);
 
   // Waits on one of the three conditions until `isReady`, which is called with the lock held. Fails when the
   // burst has ended instead.

@@ -108,7 +108,8 @@ Status ARXVexaZoom::processStage1(int index) {
   arx_input_t& input = mInputQueue[index];
   printBufferInfo(input.buffer, "ARXVexaZoom input");
   const bool isReference = index == mRefIndex;
-  if (const Status status = arx_vexa_feature_track({input.buffer, isReference}, mTracker, input.corners);
+  if (const Status status =
+          arx_vexa_feature_track({input.buffer, isReference, mNumFrames > 1}, mTracker, input.corners);
       failed(status)) {
     if (!isReference) {
       VEXA_LOG(kInfo, kTagVexa, "ARXVexaZoom stopping tracking at frame %d", input.buffer.num);
@@ -152,7 +153,8 @@ Status ARXVexaZoom::processStage2() {
   Buffer<Point2f> corners;
   RETURN_IF_FAILED(collectCorners(params, corners));
   RETURN_IF_FAILED(arx_vexa_sr(params, result, *mContext, mTracker));
-  return deliverOutput(params, result);
+  return deliverOutput(params, result,
+                       grid.windowOnGrid(mContext->gridMapping().positionOf(mContext->margin)));
 }
 
 Status ARXVexaZoom::collectCorners(arx_vexa_sr_params_t& params, Buffer<Point2f>& table) const {
@@ -165,10 +167,11 @@ Status ARXVexaZoom::collectCorners(arx_vexa_sr_params_t& params, Buffer<Point2f>
   return Status::kOk;
 }
 
-Status ARXVexaZoom::deliverOutput(const arx_vexa_sr_params_t& params, const arx_vexa_sr_result_t& result) {
+Status ARXVexaZoom::deliverOutput(const arx_vexa_sr_params_t& params, const arx_vexa_sr_result_t& result,
+                                  SubPixelRect window) {
   if (dump_is_wanted(kDumpStepsLevel)) dumpCleanedCorners(params);
   if (!mOutput->data) return Status::kFailed;
-  RETURN_IF_FAILED(arx_vexa_interpolator(*result.out, *mOutput));
+  RETURN_IF_FAILED(arx_vexa_interpolator(*result.out, window, *mOutput));
 
   for (int i = 0; i < params.count; ++i) dumpDebugInfo(i, *result.out, result.affine[i]);
   const size_t count = params.count;

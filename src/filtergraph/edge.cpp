@@ -152,7 +152,7 @@ Status IEdge::finalize(LineMemAllocator& memory) {
 }
 
 uint8_t* IEdge::planeRow(int row) const {
-  return static_cast<uint8_t*>(mPlane.data) + static_cast<ptrdiff_t>(row) * pitch() * mElementSize;
+  return static_cast<uint8_t*>(mPlane.data) + static_cast<ptrdiff_t>(row) * mPlane.pitch * mElementSize;
 }
 
 void IEdge::copyColumns(const void* from, void* to) const {

@@ -116,6 +116,7 @@ class IEdge {
   struct BoundPlane {
     void* data = nullptr;
     Size size;
+    int pitch = 0;  // in elements
   };
 
   IEdge(const EdgeGeometry& geometry, size_t elementSize, Node* producer);
@@ -169,11 +170,16 @@ class Edge final : public IEdge {
   Plane<T> plane() const {
     if (!mLink || !mLink->data) return {};
     if (mLink->input == kWholeImage) return {mLink->data, pitch(), getSize(), pitch()};
-    return {mLink->data, std::min(mLink->input.right(), pitch()), mLink->input.bottom(), pitch()};
+    // The plane's own pitch: a tile whose area reaches past the plane sees more columns than it holds.
+    const int stride = mLink->stride > 0 ? mLink->stride : pitch();
+    return {mLink->data, std::min(mLink->input.right(), stride), mLink->input.bottom(), stride};
   }
 
  private:
-  BoundPlane boundPlane() const override { return {plane().data, plane().size()}; }
+  BoundPlane boundPlane() const override {
+    const Plane<T> bound = plane();
+    return {bound.data, bound.size(), bound.stride};
+  }
   const std::type_info& elementType() const override { return typeid(T); }
 
   void replicate(void* elements, Range valid, Range span, int step) const override {

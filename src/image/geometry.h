@@ -47,6 +47,22 @@ constexpr Rect intersection(Rect a, Rect b) {
           std::max(std::min(a.bottom(), b.bottom()) - top, 0)};
 }
 
+// A rectangle whose edges may fall inside pixels. Pixel i of a plane spans i - 0.5 to i + 0.5, so the
+// rectangle spans left - 0.5 to left + width - 0.5, as the pixels of a Rect do.
+struct SubPixelRect {
+  double left = 0;
+  double top = 0;
+  double width = 0;
+  double height = 0;
+
+  static constexpr SubPixelRect of(Rect rect) {
+    return {static_cast<double>(rect.left), static_cast<double>(rect.top), static_cast<double>(rect.width),
+            static_cast<double>(rect.height)};
+  }
+
+  friend constexpr bool operator==(SubPixelRect, SubPixelRect) = default;
+};
+
 // A sub-pixel position. A point that registration has lost keeps its place in its list as kLostPoint.
 struct Point2f {
   float x = 0;

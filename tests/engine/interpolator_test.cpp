@@ -28,16 +28,22 @@ Nv21Buffer interpolate(Nv21 source, Size size, Rect crop = {}) {
   return output;
 }
 
+Nv21Buffer interpolate(Nv21 source, Size size, SubPixelRect window) {
+  Nv21Buffer output = flatImage(size, 1, 1, 1);
+  EXPECT_OK(arx_vexa_interpolator(recordOf(source), window, recordOf(output)));
+  return output;
+}
+
 std::array<int, 4> cubicWeights(int phase) {
   const double t = phase / 32.0, t2 = t * t, t3 = t2 * t;
   const auto q12 = [](double twice) { return static_cast<int>(std::round(twice * 2048)); };
   return {q12(-t3 + 2 * t2 - t), q12(3 * t3 - 5 * t2 + 2), q12(-3 * t3 + 4 * t2 + t), q12(t3 - t2)};
 }
 
-int modelPosition(int index, int cropStart, int cropLength, int sourceLength, int outputLength) {
+int modelPosition(int index, double cropStart, double cropLength, int sourceLength, int outputLength) {
   const float ratio = static_cast<float>(outputLength) / static_cast<float>(cropLength);
   const auto step = static_cast<int64_t>(1.0 / ratio * 262144 + 0.5);
-  const int64_t position = (cropStart * int64_t{262144} + index * step + 4096) >> 13;
+  const int64_t position = (std::llround(cropStart * 262144) + index * step + 4096) >> 13;
   return static_cast<int>(std::clamp<int64_t>(position, 32, 32 * sourceLength - 65));
 }
 
@@ -45,19 +51,21 @@ TEST(Interpolator, MagnifiesAsThePerPixelFormulaDoes) {
   EXPECT_EQ(cubicWeights(2), (std::array{-113, 4058, 159, -8}));
   const struct {
     Size source;
-    Rect crop;
+    SubPixelRect crop;
     Size output;
   } cases[] = {
       {{96, 20}, {0, 0, 96, 20}, {192, 40}},
       {{200, 24}, {0, 0, 200, 24}, {201, 24}},  // hardly magnified: a group spans all the bytes of a lookup
       {{160, 40}, {30, 6, 100, 28}, {263, 75}},
+      {{160, 40}, {-0.6, 6.7, 151.3, 27.5}, {263, 75}},  // edges inside pixels, and beyond the source
       {{8, 4}, {0, 0, 8, 4}, {130, 67}},
       {{9000, 4}, {8800, 0, 200, 4}, {300, 6}},  // positions beyond 32 bits
   };
   for (const auto& test : cases) {
     const Size size = test.source, outputSize = test.output;
-    const Rect crop = test.crop;
-    SCOPED_TRACE(testing::Message() << crop << " to " << outputSize);
+    const SubPixelRect crop = test.crop;
+    SCOPED_TRACE(testing::Message() << crop.left << ", " << crop.top << ", " << crop.width << " x "
+                                    << crop.height << " to " << outputSize);
     const Nv21Buffer source = randomImage(size, 5);
     const auto column = [&](int x) {
       return modelPosition(x, crop.left, crop.width, size.width, outputSize.width);
@@ -112,18 +120,22 @@ TEST(Interpolator, ReducesWithoutAliasingOrShifting) {
             source.luma);
   copyPlane(makePlane({200, 50}, [](int x, int) { return x % 2 ? 250 - x / 2 : 20 + x / 2; }), source.chroma);
 
-  for (const Size size : {Size{100, 50}, {74, 38}, {30, 22}}) {
-    const double stepX = 200.0 / size.width, stepY = 100.0 / size.height;
-    const auto luma = makePlane(size, [&](int x, int y) {
-      return std::lround(ramp((x + 0.5) * stepX - 0.5, (y + 0.5) * stepY - 0.5));
-    });
-    const auto chroma = makePlane(Nv21::chromaSize(size), [&](int x, int) {
-      const long pair = std::lround((x / 2 + 0.5) * stepX - 0.5);
-      return x % 2 ? 250 - pair : 20 + pair;
-    });
-    const Rect inner{2, 2, size.width - 4, size.height - 4};
-    EXPECT_TRUE(sameImage(interpolate(source, size).window(inner), Nv21{luma, chroma}.window(inner), 1))
-        << size;
+  // The whole source, and a window whose edges cut through pixels.
+  for (const SubPixelRect window : {SubPixelRect{0, 0, 200, 100}, SubPixelRect{3.5, 1.25, 190.3, 97.5}}) {
+    for (const Size size : {Size{100, 50}, {74, 38}, {30, 22}}) {
+      const double stepX = window.width / size.width, stepY = window.height / size.height;
+      const auto luma = makePlane(size, [&](int x, int y) {
+        return std::lround(ramp(window.left - 0.5 + (x + 0.5) * stepX, window.top - 0.5 + (y + 0.5) * stepY));
+      });
+      const auto chroma = makePlane(Nv21::chromaSize(size), [&](int x, int) {
+        const long pair = std::lround((window.left - 1) / 2 + (x / 2 + 0.5) * stepX);
+        return x % 2 ? 250 - pair : 20 + pair;
+      });
+      const Rect inner{2, 2, size.width - 4, size.height - 4};
+      EXPECT_TRUE(
+          sameImage(interpolate(source, size, window).window(inner), Nv21{luma, chroma}.window(inner), 1))
+          << size << " from " << window.left << ", " << window.top;
+    }
   }
 }
 

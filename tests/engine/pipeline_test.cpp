@@ -61,8 +61,10 @@ struct Pipeline {
 TEST(FusionGrid, FollowsTheSmallerOfZoomAndIntermediateScale) {
   const FusionGrid zoomed = planFusionGrid(frameRecord({2224, 1680}, {112, 90, 2000, 1500}), 1.5f);
   EXPECT_EQ(zoomed.scale, 32.0f / 21);
-  EXPECT_EQ(zoomed.size, (Size{3040, 2284}));
-  EXPECT_EQ(zoomed.covered, (Rect{112, 90, 1996, 1498}));
+  EXPECT_EQ(zoomed.size, (Size{3048, 2288}));  // 3047.6 x 2285.7, rounded up
+  EXPECT_EQ(zoomed.covered, (Rect{112, 90, 2002, 1502}));
+  const SubPixelRect window = zoomed.windowOnGrid({112 * 32 - 21, 90 * 32});
+  EXPECT_EQ(window, (SubPixelRect{1, 0, 2000 * 32 / 21.0, 1500 * 32 / 21.0}));
   EXPECT_EQ(planFusionGrid(frameRecord({400, 300}, {0, 0, 400, 300}, 1), 1.5f).size, (Size{400, 300}));
   EXPECT_EQ(planFusionGrid(frameRecord({400, 300}, {0, 0, 268, 200}, 1.5f), 1.5f).scale, 32.0f / 22);
 }
@@ -92,6 +94,47 @@ TEST(PreProcess, FilterWindowIsEvenAndInsideTheFrame) {
   EXPECT_EQ(filterWindowOf(frameRecord({4000, 3000}, {200, 100, 102, 62})), (Rect{194, 94, 112, 72}));
   EXPECT_EQ(filterWindowOf(frameRecord({110, 70}, {10, 10, 100, 60})), (Rect{0, 0, 110, 70}));
   EXPECT_EQ(filterWindowOf(frameRecord({120, 80}, {20, 20, 100, 60})), (Rect{8, 8, 112, 72}));
+}
+
+TEST(PreProcess, WaveletsFilterWhatTheSharpeningReads) {
+  // The filter window and two pixels more on the left and top, where there is room, and three on the right
+  // and bottom, within the frame.
+  const Nv21Buffer image = randomImage({160, 100}, 3);
+  const struct {
+    Rect crop;
+    Rect filtered;
+  } cases[] = {
+      {{30, 20, 100, 60}, {22, 12, 117, 77}},  // window {24, 14, 112, 72}
+      {{4, 4, 100, 60}, {0, 0, 117, 77}},      // at the top left corner
+      {{56, 36, 100, 60}, {46, 26, 114, 74}},  // at the bottom right corner
+  };
+  for (const auto& test : cases) {
+    Pipeline pipeline(image, test.crop);
+    pipeline.ctx->tuning.swt_filter = {.enable = 1,
+                                       .enable_ref = 1,
+                                       .thr = {40, 40, 40},
+                                       .slope = {256, 256, 256, 256, 256, 256},
+                                       .thr_ref = {40, 40, 40},
+                                       .slope_ref = {256, 256, 256, 256, 256, 256},
+                                       .filter_level = 3,
+                                       .filter_level_ref = 3};
+    ASSERT_OK(arx_vexa_sr_preprocess(pipeline.params, *pipeline.ctx));
+    const ConstPlane<uint8_t> copy = pipeline.ctx->frames[0].luma;
+    Rect changed{image.luma.width, image.luma.height, 0, 0};
+    int right = 0, bottom = 0;
+    for (int y = 0; y < copy.height; ++y) {
+      for (int x = 0; x < copy.width; ++x) {
+        if (copy.at(x, y) == image.luma.at(x, y)) continue;
+        changed.left = std::min(changed.left, x);
+        changed.top = std::min(changed.top, y);
+        right = std::max(right, x + 1);
+        bottom = std::max(bottom, y + 1);
+      }
+    }
+    changed.width = right - changed.left;
+    changed.height = bottom - changed.top;
+    EXPECT_EQ(changed, test.filtered) << test.crop;
+  }
 }
 
 TEST(PreProcess, CopiesWhatNoFilterWrites) {

@@ -9,6 +9,23 @@
 namespace arx::test {
 namespace {
 
+// Warps the window part after part, as the threads of the engines do (the first engine's in bands of rows),
+// and checks after each part that only its own pixels have changed, to those of the model.
+testing::AssertionResult warpsPartByPart(ConstNv21 frame, Size window, const GridMapping& mapping,
+                                         Size part) {
+  const Nv21Buffer model = modelWarp(frame, window, mapping);
+  Nv21Buffer warped = randomImage(window, 99), expected = copyOf(warped);
+  for (int y = 0; y < window.height; y += part.height) {
+    for (int x = 0; x < window.width; x += part.width) {
+      const Rect region = intersection({x, y, part.width, part.height}, Rect::of(window));
+      AccumulateOutput_process_bilinear(frame, warped, region, mapping);
+      copyImage(model.window(region), expected.window(region));
+      if (!sameImage(warped, expected)) return sameImage(warped, expected) << " after " << region;
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
 Nv21Buffer warpInStrips(ConstNv21 frame, Size window, const GridMapping& mapping, int stripWidth) {
   Nv21Buffer warped = randomImage(window, 99);
   for (int x = 0; x < window.width; x += stripWidth) {
@@ -40,10 +57,11 @@ TEST(Warp, EqualsTheClampedFormulaForAnySplit) {
   };
   for (const auto& [name, frameSize, window, mapping] : cases) {
     const Nv21Buffer frame = randomImage(frameSize, 1);
-    const Nv21Buffer expected = modelWarp(frame, window, mapping);
-    for (const int stripWidth : {window.width, 34, 6}) {
-      EXPECT_TRUE(sameImage(warpInStrips(frame, window, mapping, stripWidth), expected))
-          << name << " " << stripWidth;
+    const Size parts[] = {
+        window, {34, window.height}, {6, window.height}, {window.width, 8}, {window.width, 2}};
+    for (const Size part : parts) {
+      EXPECT_TRUE(warpsPartByPart(frame, window, mapping, part))
+          << name << " in parts of " << part.width << "x" << part.height;
     }
   }
 }
@@ -60,9 +78,9 @@ TEST(Warp, TheUnclampedCentreNeverLeavesTheFrame) {
         random.between(16, 32),
         {2 * random.between(0, 4), 2 * random.between(0, 4)}};
     const Size window{2 * random.between(1, 36), random.between(2, 40)};
-    ASSERT_TRUE(sameImage(warpInStrips(frame, window, mapping, 2 * random.between(4, 40)),
-                          modelWarp(frame, window, mapping)))
-        << i;
+    const int side = 2 * random.between(1, 20);
+    const Size part = i % 2 ? Size{side, window.height} : Size{window.width, side};
+    ASSERT_TRUE(warpsPartByPart(frame, window, mapping, part)) << i;
   }
 }
 

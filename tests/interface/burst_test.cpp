@@ -1,15 +1,20 @@
 // Whole bursts through the exported functions and the first-generation engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <future>
 #include <set>
+#include <span>
 #include <string>
 #include <thread>
 
+#include "noise/dither.h"
 #include "support/client.h"
+#include "support/dumps.h"
 #include "support/environment.h"
+#include "support/noise_model.h"
 #include "support/picture_quality.h"
 
 namespace arx::test {
@@ -169,6 +174,36 @@ TEST_F(FirstGeneration, IntermediateScaleComesFromTheEnvironmentIfItIsSane) {
   }
 }
 
+// What the wavelet filter took from the reference is measured, scaled onto the output and added to it last.
+TEST_F(FirstGeneration, TheGrainTakenFromTheReferenceIsGivenBackToTheOutput) {
+  constexpr uint16_t kGain = 6144;  // 1.5 in Q12
+  constexpr int kMostGrain = 5;
+  const auto fuseWith = [&](bool dither, const auto& check) {
+    return fuseWithDumps(noisyBurst(), kUnzoomed,
+                         {{"/data/vexa/4x/swt_filter_settings.txt", "0 1 1\n"},
+                          {"/data/vexa/4x/dither_settings.txt", ditherSettings(dither, kGain, kMostGrain)}},
+                         check);
+  };
+  const Nv21Buffer plain = fuseWith(
+      false, [](const Dumps& dumps, const Nv21Buffer&) { EXPECT_FALSE(dumps.has("dither_320x240.yuv")); });
+  fuseWith(true, [&](const Dumps& dumps, const Nv21Buffer& fused) {
+    const std::string before = dumps.read("before_swt_filter_002_320x240.yuv"),
+                      after = dumps.read("after_swt_filter_002_320x240.yuv"),
+                      measured = dumps.read("dither_noise_002_320x240.yuv"),
+                      onGrid = dumps.read("dither_noise_scaled_320x240.yuv");
+    const ConstPlane<uint8_t> grain = dumpedPlane<uint8_t>(onGrid, kFrame);
+    const auto difference = makePlane(kFrame, [&](int x, int y) {
+      return static_cast<uint8_t>(dumpedPlane<uint8_t>(before, kFrame).at(x, y) -
+                                  dumpedPlane<uint8_t>(after, kFrame).at(x, y) + kNoDitherNoise);
+    });
+    EXPECT_TRUE(samePlane(dumpedPlane<uint8_t>(measured, kFrame), difference));
+
+    ASSERT_TRUE(grainPassesLimit(grain, kGain, kMostGrain));
+    EXPECT_TRUE(samePlane(fused.luma, modelDither(plain.luma, grain, kGain, kMostGrain)));
+    EXPECT_TRUE(samePlane(fused.chroma, plain.chroma));
+  });
+}
+
 TEST_F(FirstGeneration, DebugLevelFourDumpsEveryStep) {
   const ScopedDeviceRoot root;
   runEveryFilter(root);
@@ -196,6 +231,11 @@ TEST_F(FirstGeneration, DebugLevelFourDumpsEveryStep) {
     EXPECT_TRUE(files.contains("artifacts/" + std::string(name))) << name;
   }
   EXPECT_TRUE(readFile(folder / "artifacts/frame_error.txt").starts_with("2\n1\t"));
+  for (const char* image : {"before_swt_filter_000", "after_swt_filter_004"}) {  // frames, not only luma
+    EXPECT_EQ(std::filesystem::file_size(folder / "artifacts" / (std::string(image) + "_320x240.yuv")),
+              320 * 240 * 3 / 2)
+        << image;
+  }
 }
 
 }  // namespace

@@ -160,6 +160,62 @@ TEST_F(Tracking, PlainImagesFlagsAndCriteria) {
   EXPECT_EQ(guided.status, (std::vector<uint8_t>{1, 0, 0}));
 }
 
+// A point's steps are seen by letting it take one more each time. With epsilon 0 it goes on until a step
+// undoes the one before, so up to there the positions are those of the bare iteration. The points start half
+// a pixel off, and then where they ended, so that their first step is already small.
+TEST_F(Tracking, APointStopsAtTheFirstSmallStepOrAtAStepThatUndoesTheLastOne) {
+  constexpr int kMostSteps = 40;
+  constexpr double kCancelled = 0.01;
+  const Points starts = findCorners(reference);
+  ASSERT_GT(starts.size(), 20u);
+
+  // Returns where the points end with epsilon 0.
+  const auto checkStops = [&](const Points& guesses) {
+    const auto track = [&](Criteria criteria) {
+      FlowResult flow{guesses, {}, {}};
+      EXPECT_OK(calcOpticalFlowPyrLK(plainImage(reference), plainImage(current), starts, kSmall,
+                                     {gWinSize, 0, criteria, kFlowUseInitialPoints}, flow));
+      EXPECT_EQ(std::ranges::count(flow.status, 0), 0);
+      return flow.nextPts;
+    };
+    std::vector<Points> after{guesses};  // after[k]: where each point is after k steps
+    for (int steps = 1; steps <= kMostSteps; ++steps) after.push_back(track({steps, 0}));
+
+    // The step at which each point stops under `epsilon`, of those of its bare iteration.
+    const auto stopOf = [&](size_t i, float epsilon) {
+      Point2f previous;
+      for (int k = 1; k < kMostSteps; ++k) {
+        const Point2f step{after[k][i].x - after[k - 1][i].x, after[k][i].y - after[k - 1][i].y};
+        if (step.x * step.x + step.y * step.y <= epsilon * epsilon) return k;
+        if (k > 1 && std::abs(step.x + previous.x) < kCancelled &&
+            std::abs(step.y + previous.y) < kCancelled) {
+          return k;
+        }
+        previous = step;
+      }
+      ADD_FAILURE() << "point " << i << " is still moving";
+      return kMostSteps;
+    };
+
+    size_t stoppedEarlier = 0;
+    const Points atEase = track({kMostSteps, 0.2f}), bare = track({kMostSteps, 0});
+    for (size_t i = 0; i < starts.size(); ++i) {
+      const int undone = stopOf(i, 0), small = stopOf(i, 0.2f);
+      EXPECT_EQ(bare[i], after[undone][i]) << i;
+      EXPECT_NE(after[undone][i], after[undone - 1][i]) << i;  // the last step counts
+      EXPECT_EQ(atEase[i], after[small][i]) << i;
+      stoppedEarlier += small < undone;
+    }
+    EXPECT_GT(stoppedEarlier, starts.size() / 2);
+    EXPECT_EQ(track({-3, 0}), guesses);
+    EXPECT_EQ(track({kMostSteps, -1}), bare);  // epsilon is at least 0
+    return bare;
+  };
+  Points offset;
+  for (const Point2f point : starts) offset.push_back({point.x + 5, point.y - 3});
+  checkStops(checkStops(offset));
+}
+
 TEST_F(Tracking, RefusesPyramidsOfTheWrongDepth) {
   Pyramid shallow, deep;
   ASSERT_OK(buildOpticalFlowPyramid(reference, shallow, gWinSize, 2));

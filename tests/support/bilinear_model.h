@@ -32,10 +32,11 @@ PlaneBuffer<T> sampleModel(ConstPlane<T> source, Size size, int channels, auto p
 template <typename T>
 PlaneBuffer<T> resizeModel(ConstPlane<T> source, Rect crop, Size size, int channels = 1) {
   const int step = 32 * crop.width / size.width;
-  return sampleModel<T>(source.rows(0, crop.bottom()), size, channels, [&](Point pixel) {
-    return Point{std::min(32 * crop.left + step * pixel.x, 32 * (crop.right() - channels) - 1),
-                 32 * channels * crop.top + step * pixel.y};
-  });
+  return sampleModel<T>(
+      source.rows(0, std::min(crop.bottom(), source.height)), size, channels, [&](Point pixel) {
+        return Point{std::min(32 * crop.left + step * pixel.x, 32 * (crop.right() - channels) - 1),
+                     32 * channels * crop.top + step * pixel.y};
+      });
 }
 
 // A `blockSize` of -1 maps every pixel.

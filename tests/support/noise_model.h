@@ -1,8 +1,9 @@
-// Naive whole-plane models of the median filters, the chroma pyramid and the Haar filter.
+// Naive whole-plane models of the median filters, the chroma pyramid, the Haar filter and the dither.
 #pragma once
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "support/planes.h"
@@ -115,6 +116,32 @@ inline PlaneBuffer<uint8_t> modelHaar(ConstPlane<uint8_t> source, int t, int k, 
     }
     return sum >> 2;
   });
+}
+
+// The grain of a noise sample, centred on 128, times the Q12 `gain` and rounded, at most `most` levels either
+// way.
+inline int modelGrain(int noise, int gain, int most) {
+  return std::clamp(((noise - 128) * gain + 2048) >> 12, -most, most);
+}
+
+inline PlaneBuffer<uint8_t> modelDither(ConstPlane<uint8_t> luma, ConstPlane<uint8_t> noise, int gain,
+                                        int most) {
+  return makePlane(luma.size(), [&](int x, int y) {
+    return std::clamp(luma.at(x, y) + modelGrain(noise.at(x, y), gain, most), 0, 255);
+  });
+}
+
+// Whether the grain goes beyond the limit on both sides, so that the limit shows.
+inline bool grainPassesLimit(ConstPlane<uint8_t> noise, int gain, int most) {
+  const auto unlimited = [&](int sample) { return modelGrain(sample, gain, INT16_MAX); };
+  bool below = false, above = false;
+  for (int y = 0; y < noise.height; ++y) {
+    for (int x = 0; x < noise.width; ++x) {
+      below |= unlimited(noise.at(x, y)) < -most;
+      above |= unlimited(noise.at(x, y)) > most;
+    }
+  }
+  return below && above;
 }
 
 }  // namespace arx::test

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "support/environment.h"
 #include "tuning/interpolation.h"
@@ -114,6 +116,56 @@ TEST(TuningSets, EveryRowKeepsTheInvariants) {
         ASSERT_FALSE(HasFailure()) << "ISO " << slot.isos[r];
       }
     }
+  }
+}
+
+// One or two boards of each kind of set, with their headers and grids.
+TEST(TuningSets, EachKindOfSetHasItsHeaderZoomsAndIsoGrid) {
+  constexpr arx_vexa_dgain_params_t kLumaOnly{-3.65f, -4.68f, 128, 128, 0, 0};
+  constexpr arx_vexa_dgain_params_t kUnity{-3.65f, -4.68f, 128, 128, 128, 128};
+  constexpr arx_vexa_dgain_params_t kFront{-3.2f, -5.8f, 128, 191, 128, 191};
+  const struct {
+    int board;
+    const char* name;
+    std::vector<float> zooms;
+    std::array<int, 3> grid;  // of the first slot: its length, first and last ISO
+    int isoLimit;
+    arx_vexa_dgain_params_t dgain;
+    bool stamped;
+    Size wideSensor;  // of aspect ratio 1.6 and above
+  } cases[] = {
+      {0, "RENDUL", {4, 6, 8}, {10, 50, 1600}, 1600, kLumaOnly, false, {5312, 2988}},
+      {3, "ORVANE7_HDR_ON", {4, 6, 8}, {11, 40, 1600}, 2000, kLumaOnly, false, {5952, 3348}},
+      {5, "ORVANE7_VIRMO_HDR_ON", {4, 6, 8}, {13, 40, 1600}, 2000, kLumaOnly, false, {5952, 3348}},
+      {7, "ORVANE8_MAVO", {1, 4, 6, 8}, {15, 40, 1600}, 2000, kLumaOnly, false, {5952, 3348}},
+      {11, "ORVANE8_DOLWE_HDR_ON", {1, 4, 6, 8}, {15, 40, 1600}, 2000, kLumaOnly, false, {5952, 3348}},
+      {12, "TOLVEX_KASTU", {1, 4, 6, 8}, {13, 40, 1600}, 2000, kUnity, true, {5952, 3348}},
+      {13, "TOLVEX_KASTU_LLS_FRONT_TEPUL", {1, 2, 4, 8}, {16, 100, 1800}, 1309, kFront, true, {5952, 3348}},
+      {17, "TOLVEX_FENMO_TELE", {1, 4, 6, 8, 10}, {13, 40, 1600}, 2000, kUnity, false, {5952, 3348}},
+      {31, "MEBRO_W3U_LLS_FRONT_RAVIX", {1, 2, 4, 8, 10}, {16, 60, 3001}, 5000, kUnity, true, {5952, 3348}},
+      {38, "TOLVEX_TUK5_LLS_REAR_RAVIK", {1, 2, 4, 8}, {16, 60, 3001}, 5000, kUnity, true, {5952, 3348}},
+      {45, "KIRSA_DULKE_LLS_TELE_RAVIM", {1, 2, 4, 8, 10}, {16, 31, 2176}, 5000, kUnity, true, {5952, 3348}},
+  };
+  for (const auto& c : cases) {
+    const arx_vexa_tuning_set_t& set = get_tuning_set(c.board);
+    SCOPED_TRACE(c.name);
+    EXPECT_STREQ(set.name, c.name);
+    std::vector<float> zooms;
+    for (const arx_vexa_zoom_tuning_t& slot : set.slots) {
+      if (slot.zoom != 0) zooms.push_back(slot.zoom);
+    }
+    EXPECT_EQ(zooms, c.zooms);
+    const std::span<const int32_t> isos = set.slots[0].isos;
+    EXPECT_EQ((std::array<int, 3>{static_cast<int>(isos.size()), isos.front(), isos.back()}), c.grid);
+    EXPECT_EQ(set.dgain_iso_limit, c.isoLimit);
+    EXPECT_EQ(set.dgain, c.dgain);
+    EXPECT_EQ(set.stamp, c.stamped ? 18051701u : 0u);
+    EXPECT_EQ(set.sensor_size[2], c.wideSensor);
+  }
+  // Only the 1x slots of these have ISO 1000 and 1200.
+  for (const int board : {10, 11}) {
+    EXPECT_EQ(get_tuning_set(board).slots[0].isos.size(), 15u);
+    EXPECT_EQ(get_tuning_set(board).slots[1].isos.size(), 13u);
   }
 }
 

@@ -30,7 +30,7 @@ bool liesOnFace(Point2f corner, const arx_face_data_t& faces) {
   });
 }
 
-Status registerReference(const arx_vexa_buffer_t& frame, TrackingState& tracker,
+Status registerReference(const arx_vexa_buffer_t& frame, bool othersFollow, TrackingState& tracker,
                          arx_vexa_corners_t& corners) {
   const ProfileSection section("process_stage1");
   const ConstPlane<uint8_t> luma = frame.image().luma;
@@ -49,7 +49,9 @@ Status registerReference(const arx_vexa_buffer_t& frame, TrackingState& tracker,
   };
   vexa_pthread_t threads;
   RETURN_IF_FAILED(vkt_create_threads(threads, kCornerThreads, vkt_findcorners_thread));
-  RETURN_IF_FAILED(TrackFeatures_init(tracker, luma));
+  // Only tracking needs the pyramid, which refuses small frames: a burst of the reference alone must not
+  // fail.
+  if (othersFollow) RETURN_IF_FAILED(TrackFeatures_init(tracker, luma));
   RETURN_IF_FAILED(vkt_join_threads(threads));
   VEXA_LOG(kInfo, kTagPipeline, "num corners = %d", bands[0].count + bands[1].count);
 
@@ -68,7 +70,7 @@ Status registerReference(const arx_vexa_buffer_t& frame, TrackingState& tracker,
 Status arx_vexa_feature_track(const feature_track_args& args, TrackingState& tracker,
                               arx_vexa_corners_t& corners) {
   corners.count = arx_vexa_corners_t::kNoList;
-  if (args.is_reference) return registerReference(args.frame, tracker, corners);
+  if (args.is_reference) return registerReference(args.frame, args.others_follow, tracker, corners);
 
   int count = 0;  // asks for the reference's corners, whenever they are ready
   RETURN_IF_FAILED(TrackFeatures_process(tracker, {}, args.frame.image().luma, {}, corners.points, count));

@@ -10,10 +10,12 @@ namespace arx {
 struct feature_track_args {
   const arx_vexa_buffer_t& frame;
   bool is_reference;
+  bool others_follow = true;  // other frames are to be tracked against the reference
 };
 
 // For the reference: finds its corners outside the faces, which move on their own, and hands them to
-// `tracker`. For any other frame: waits for those corners and finds them again.
+// `tracker`, with the pyramid that tracking needs when others follow. For any other frame: waits for those
+// corners and finds them again.
 // After a failure the count is kNoList.
 Status arx_vexa_feature_track(const feature_track_args& args, TrackingState& tracker,
                               arx_vexa_corners_t& corners);

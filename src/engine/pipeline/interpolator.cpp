@@ -6,13 +6,17 @@
 
 namespace arx {
 
-Status arx_vexa_interpolator(const arx_vexa_buffer_t& fused, const arx_vexa_buffer_t& output) {
+Status arx_vexa_interpolator(const arx_vexa_buffer_t& fused, SubPixelRect window,
+                             const arx_vexa_buffer_t& output) {
   const ProfileSection section("interpolate");
-  const Rect crop = fused.crop();
-  if (output.width > crop.width && output.height >= crop.height) {
-    return Interp4_process(fused.image(), crop, output.image());
+  if (output.width > window.width && output.height >= window.height) {
+    return Interp4_process(fused.image(), window, output.image());
   }
-  return reduceImage(fused.image().window(crop), output.image());
+  return reduceImage(fused.image(), window, output.image());
+}
+
+Status arx_vexa_interpolator(const arx_vexa_buffer_t& fused, const arx_vexa_buffer_t& output) {
+  return arx_vexa_interpolator(fused, SubPixelRect::of(fused.crop()), output);
 }
 
 }  // namespace arx

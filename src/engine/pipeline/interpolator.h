@@ -6,7 +6,12 @@
 
 namespace arx {
 
-// Scales the crop of `fused` to fill `output`, whose sides may be odd. Equal sizes are copied.
+// Scales `window` of `fused`, in its pixels, to fill `output`, whose sides may be odd. The window's edges may
+// cut through pixels. A window of the output's size that starts on an even pixel is copied.
+Status arx_vexa_interpolator(const arx_vexa_buffer_t& fused, SubPixelRect window,
+                             const arx_vexa_buffer_t& output);
+
+// The same for the crop of `fused`.
 Status arx_vexa_interpolator(const arx_vexa_buffer_t& fused, const arx_vexa_buffer_t& output);
 
 }  // namespace arx

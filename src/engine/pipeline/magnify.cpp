@@ -1,6 +1,7 @@
 #include "engine/pipeline/magnify.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/pipeline/catmull_rom.h"
 #include "engine/pipeline/magnify_rows.h"
@@ -30,8 +31,8 @@ constexpr auto interp4Coefs = [] {
 // Maps output columns, or rows, to the source.
 class Axis {
  public:
-  Axis(int cropStart, int cropLength, int sourceLength, int outputLength)
-      : mStart(int64_t{cropStart} << kStepBits), mLast((sourceLength - 2) * kPositionOne - 1) {
+  Axis(double cropStart, double cropLength, int sourceLength, int outputLength)
+      : mStart(std::llround(std::ldexp(cropStart, kStepBits))), mLast((sourceLength - 2) * kPositionOne - 1) {
     const float ratio = static_cast<float>(outputLength) / static_cast<float>(cropLength);
     mStep = static_cast<int>(1.0 / ratio * (1 << kStepBits) + 0.5);
   }
@@ -177,14 +178,14 @@ void magnifyChroma(ConstPlane<uint8_t> source, Axis across, Axis down, Plane<uin
 
 }  // namespace
 
-void NV12_Interp4_Interpolate(ConstNv21 source, Rect crop, Nv21 destination, int firstRow, int rows) {
+void NV12_Interp4_Interpolate(ConstNv21 source, SubPixelRect crop, Nv21 destination, int firstRow, int rows) {
   const Axis across(crop.left, crop.width, source.luma.width, destination.luma.width);
   const Axis down(crop.top, crop.height, source.luma.height, destination.luma.height);
   magnifyLuma(source.luma, across, down, destination.luma, firstRow, firstRow + rows);
   magnifyChroma(source.chroma, across, down, destination.chroma, firstRow / 2, (firstRow + rows) / 2);
 }
 
-Status Interp4_process(ConstNv21 source, Rect crop, Nv21 destination) {
+Status Interp4_process(ConstNv21 source, SubPixelRect crop, Nv21 destination) {
   if (destination.luma.width > kMaxMagnifiedWidth) return Status::kFailed;
   const auto thread_func = [=](vexa_pthread_arg_t band) {
     const int height = destination.luma.height;

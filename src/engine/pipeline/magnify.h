@@ -12,11 +12,12 @@ namespace arx {
 
 inline constexpr int kMaxMagnifiedWidth = 8192;
 
-// `source` has even sides of at least 4. `destination` is no smaller than `crop` either way.
-Status Interp4_process(ConstNv21 source, Rect crop, Nv21 destination);
+// `source` has even sides of at least 4. `destination` is no smaller than `crop` either way. The crop's
+// edges may fall inside pixels, and it may reach past the source.
+Status Interp4_process(ConstNv21 source, SubPixelRect crop, Nv21 destination);
 
 // One band of that: `rows` luma rows from `firstRow`, and the chroma rows from half its start to half its
 // end. It allocates nothing.
-void NV12_Interp4_Interpolate(ConstNv21 source, Rect crop, Nv21 destination, int firstRow, int rows);
+void NV12_Interp4_Interpolate(ConstNv21 source, SubPixelRect crop, Nv21 destination, int firstRow, int rows);
 
 }  // namespace arx

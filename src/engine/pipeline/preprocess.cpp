@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "engine/pipeline/stage_support.h"
@@ -28,6 +29,27 @@ constexpr int kFilterWindowStep = 8;
 // At high zoom the filter window leaves only a pixel or two around the zoom window, while a frame may be
 // fused from up to 50 pixels away. What the warp finds out there must be picture, if unfiltered.
 constexpr int kUnfilteredRim = 64;
+
+// The wavelet filter's window starts this much further left and up, where the frame has room, and is this
+// much wider and higher: the sharpening reads two pixels beyond the filter window on every side.
+constexpr int kWaveletLead = 2;
+constexpr int kWaveletGrowth = 5;
+
+Rect waveletWindowOf(Rect window, Rect bounds) {
+  const auto grown = [](int start) { return start >= kWaveletLead ? start - kWaveletLead : start; };
+  return intersection(
+      {grown(window.left), grown(window.top), window.width + kWaveletGrowth, window.height + kWaveletGrowth},
+      bounds);
+}
+
+// The wavelet filter's dumps show its window where it lies, in an image of the frame's size.
+void dumpInFrame(ConstPlane<uint8_t> luma, Rect window, Size frame, std::string_view name) {
+  if (!dump_is_wanted(kDumpStepsLevel)) return;
+  Nv21Buffer image;
+  if (failed(image.allocate(frame, Fill::kZeros))) return;  // a dump never fails a burst
+  copyPlane(luma, image.luma.window(window));
+  dump_nv21(kDumpStepsLevel, image, name);
+}
 
 // One frame on its way into its work copy.
 struct FrameWork {
@@ -99,12 +121,10 @@ class PreProcessor {
   }
 
   Status filterWithWavelets(const FrameWork& frame) {
-    // Sharpening and the warp read a little beyond the filter window.
-    const Rect window =
-        intersection({mWindow.left - 2, mWindow.top - 2, mWindow.width + 6, mWindow.height + 6}, mBounds);
+    const Rect window = waveletWindowOf(mWindow, mBounds);
     ConstPlane<uint8_t> noisy = frame.source.luma.window(window);
     const Plane<uint8_t> filtered = frame.copy.luma.window(window);
-    dump_luma(kDumpStepsLevel, noisy, formatText("artifacts/before_swt_filter_%03d", frame.index));
+    dumpInFrame(noisy, window, mBounds.size(), formatText("artifacts/before_swt_filter_%03d", frame.index));
 
     Nv21Buffer despeckled;
     if (mTuning.skin_median.enable) {
@@ -116,7 +136,7 @@ class PreProcessor {
         noisy, filtered,
         frame.isReference ? waveletParamsOf(swt.thr_ref, swt.slope_ref, swt.filter_level_ref)
                           : waveletParamsOf(swt.thr, swt.slope, swt.filter_level)));
-    dump_luma(kDumpStepsLevel, filtered, formatText("artifacts/after_swt_filter_%03d", frame.index));
+    dumpInFrame(filtered, window, mBounds.size(), formatText("artifacts/after_swt_filter_%03d", frame.index));
 
     if (frame.isReference && mContext.measuresDither()) {
       RETURN_IF_FAILED(DitherMeasureNoise(noisy, filtered, mContext.dither_noise.luma.window(window)));

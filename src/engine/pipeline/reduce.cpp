@@ -19,8 +19,9 @@ constexpr int kTapBlock = 8;          // taps that one vector multiplication tak
 // The weights of one axis. Those of each output sample add up to exactly 1.
 class AxisFilter {
  public:
-  // `step` is the distance in source samples from one output sample to the next.
-  Status build(int sourceLength, int outputLength, double step) {
+  // `step` is the distance in source samples from one output sample to the next, and `edge` the position of
+  // the first one's leading edge, where the centre of source sample i lies at i.
+  Status build(int sourceLength, int outputLength, double step, double edge) {
     const double widening = std::max(step, 1.0);
     const double radius = kCatmullRomRadius * widening;
     const int support = static_cast<int>(std::ceil(2 * radius));
@@ -29,7 +30,7 @@ class AxisFilter {
     RETURN_IF_FAILED(mWeights.allocate({roundUpTo(mTaps, kTapBlock), outputLength}, Fill::kZeros));
 
     for (int index = 0; index < outputLength; ++index) {
-      const double centre = (index + 0.5) * step - 0.5;
+      const double centre = edge + (index + 0.5) * step;
       const int begin = static_cast<int>(std::floor(centre - radius)) + 1;
       const auto weightOf = [=](int tap) { return catmullRom((begin + tap - centre) / widening); };
       double total = 0;
@@ -94,12 +95,16 @@ void reduceChannel(const int32_t* __restrict sums, int samples, const AxisFilter
   }
 }
 
+// `window` is in luma pixels; a chroma sample stands for two of them each way.
 template <int kChannels>
-Status reducePlane(ConstPlane<uint8_t> source, Plane<uint8_t> output, double stepX, double stepY) {
+Status reducePlane(ConstPlane<uint8_t> source, SubPixelRect window, Plane<uint8_t> output, double stepX,
+                   double stepY) {
   const int samples = source.width / kChannels;
+  const auto edgeOf = [](double start) { return kChannels == 1 ? start - 0.5 : (start - 1) / 2; };
   AxisFilter across, down;
-  RETURN_IF_FAILED(across.build(samples, divideRoundingUp(output.width, kChannels), stepX));
-  RETURN_IF_FAILED(down.build(source.height, output.height, stepY));
+  RETURN_IF_FAILED(
+      across.build(samples, divideRoundingUp(output.width, kChannels), stepX, edgeOf(window.left)));
+  RETURN_IF_FAILED(down.build(source.height, output.height, stepY, edgeOf(window.top)));
 
   return vkt_create_threads_and_wait(kReduceBands, [&](vexa_pthread_arg_t band) {
     Buffer<int32_t> sums;
@@ -120,9 +125,11 @@ Status reducePlane(ConstPlane<uint8_t> source, Plane<uint8_t> output, double ste
 
 }  // namespace
 
-Status reduceImage(ConstNv21 source, Nv21 destination) {
-  const Size from = source.size(), to = destination.size();
-  if (from == to) {
+Status reduceImage(ConstNv21 source, SubPixelRect window, Nv21 destination) {
+  const Size to = destination.size();
+  const Rect whole{static_cast<int>(window.left), static_cast<int>(window.top), to.width, to.height};
+  if (SubPixelRect::of(whole) == window && whole.left % 2 == 0 && whole.top % 2 == 0) {
+    source = source.window(whole);
     return vkt_create_threads_and_wait(kReduceBands, [=](vexa_pthread_arg_t band) {
       const int split = evenFloor(to.height / 2);
       const Rect rows =
@@ -130,10 +137,10 @@ Status reduceImage(ConstNv21 source, Nv21 destination) {
       copyImage(source.window(rows), destination.window(rows));
     });
   }
-  const double stepX = static_cast<double>(from.width) / to.width;
-  const double stepY = static_cast<double>(from.height) / to.height;
-  RETURN_IF_FAILED(reducePlane<1>(source.luma, destination.luma, stepX, stepY));
-  return reducePlane<2>(source.chroma, destination.chroma, stepX, stepY);
+  const double stepX = window.width / to.width;
+  const double stepY = window.height / to.height;
+  RETURN_IF_FAILED(reducePlane<1>(source.luma, window, destination.luma, stepX, stepY));
+  return reducePlane<2>(source.chroma, window, destination.chroma, stepX, stepY);
 }
 
 }  // namespace arx

@@ -7,8 +7,10 @@
 namespace arx {
 
 // Separable Catmull-Rom convolution whose kernel widens with the reduction, so that detail too fine for the
-// destination is averaged away instead of aliasing. The edges of both images coincide; equal sizes are
-// copied. `source` has even sides.
-Status reduceImage(ConstNv21 source, Nv21 destination);
+// destination is averaged away instead of aliasing. The destination's edges lie on those of `window`, which
+// is in source pixels and may cut through them; taps beyond the source take its edge. A window of the
+// destination's size that starts on an even pixel is copied, and must then lie inside. `source` has even
+// sides.
+Status reduceImage(ConstNv21 source, SubPixelRect window, Nv21 destination);
 
 }  // namespace arx

@@ -58,7 +58,10 @@ Status Vexa_v2::finishFusion(Fusion& fusion) {
   if (!ctx.tuning.enf_postproc_y.enable) sampleWeightSum(mCoreLoop->weightSum(), ctx.weight_sum);
   RETURN_IF_FAILED(arx_vexa_post(ctx));
   RETURN_IF_FAILED(runPostFilter());
-  RETURN_IF_FAILED(deliverOutput(fusion.params, fusion.result));
+  const Rect covered = mCoreLoop->mInYDesc.calc;
+  RETURN_IF_FAILED(
+      deliverOutput(fusion.params, fusion.result,
+                    fusion.grid.windowOnGrid({covered.left * kPositionOne, covered.top * kPositionOne})));
   reportPostTuning();
   return Status::kOk;
 }

@@ -69,10 +69,13 @@ Status Vexa_v2::startScheduler(Size grid) {
   return mScheduler->run(/*wait=*/true);
 }
 
+// The grid starts where the pipeline's zoom window does, and spans what its size covers.
 Status Vexa_v2::seedWithReference(Fusion& fusion) {
   const arx_vexa_private_t& ctx = *mContext;
+  const Rect covered{ctx.crop.crop_left, ctx.crop.crop_top, fusion.grid.covered.width,
+                     fusion.grid.covered.height};
   mCoreLoop = std::make_unique<CoreLoop<uint32_t>>(
-      *mScheduler, ctx.tuning.blend, ctx.crop.size(), ctx.crop.crop(),
+      *mScheduler, ctx.tuning.blend, ctx.crop.size(), covered,
       CoreLoop<uint32_t>::Planes{
           .reference = ctx.out_data, .fused = ctx.plane_a, .sums = fusion.sums.data()});
   return mCoreLoop->setRefFrame(ctx.frames[mRefIndex], mRefIndex);

@@ -1,16 +1,21 @@
 // Whole bursts through the exported functions and the second-generation engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
-#include <filesystem>
 #include <future>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
 
+#include "image/coarse_map.h"
+#include "sharpen/single_scale/unsharp_mask.h"
 #include "support/client.h"
+#include "support/dumps.h"
 #include "support/environment.h"
+#include "support/noise_model.h"
 #include "support/picture_quality.h"
 #include "tuning/selection.h"
 #include "tuning/sets.h"
@@ -51,22 +56,6 @@ void smear(Plane<uint8_t> luma) {
     copyPlane(smeared.view(), luma);
   }
 }
-
-// A burst's dump folder, with the level at which every step is dumped.
-class Dumps {
- public:
-  std::string read(const std::string& artifact) const { return readFile(path(artifact)); }
-  bool has(const std::string& artifact) const { return std::filesystem::exists(path(artifact)); }
-
-  const ScopedDeviceRoot root;
-
- private:
-  std::filesystem::path path(const std::string& artifact) const {
-    return std::filesystem::directory_iterator(root.path("/sdcard/Vexa"))->path() / "artifacts" / artifact;
-  }
-
-  const ScopedProperty mLevel{"persist.vexa.debug", "4"};
-};
 
 class SecondGeneration : public testing::Test {
   ScopedProperty mBoard{"vexa.targetBoard", std::to_string(kBoard)};
@@ -270,17 +259,78 @@ TEST_F(SecondGeneration, TheTuningChoosesThePostFilterAndEveryStepIsDumped) {
   }
 }
 
+// Without the multi-scale filter, the post-processing sharpens the fused frame less where few frames were
+// blended, which it reads from the weight sum at every second column and row; the dither then adds the
+// reference's grain. Each is compared with its step applied to what the engine dumped before it.
+TEST_F(SecondGeneration, WithoutTheMultiScaleFilterTheWeightsGuideTheSharpeningAndTheGrainComesLast) {
+  constexpr uint16_t kGain = 6144;  // 1.5 in Q12
+  constexpr int kMostGrain = 5;
+
+  // Only the reference shows the left half, which so has the smaller weight sum.
+  constexpr int kCount = 10;
+  Burst burst = framesOf(noisyBurst(), 0, kCount);
+  for (int i = 1; i < kCount; ++i) {
+    fillPlane(burst.frames[i].luma.window({0, 0, kFrame.width / 2, kFrame.height}), 16);
+  }
+  const auto fuseWith = [&](bool dither, const auto& check) {
+    return fuseWithDumps(
+        burst, kUnzoomed,
+        {{"/data/vexa/1x/enf_postproc_y_settings.txt", "0 0\n"},
+         {"/data/vexa/1x/dither_settings.txt", ditherSettings(dither, kGain, kMostGrain, " 60 120")}},
+        check);
+  };
+
+  const Nv21Buffer sharpened = fuseWith(false, [&](const Dumps& dumps, const Nv21Buffer& fused) {
+    const std::string before = dumps.read("cnf_384x320.yuv"), sums = dumps.read("weight_sum.dat");
+    const ConstPlane<uint16_t> weightSum = dumpedPlane<uint16_t>(sums, kFrame);
+    const auto map = makePlane<uint16_t>(halfMapSize(kFrame), [&](int x, int y) {
+      return weightSum.at(std::min(2 * x, kFrame.width - 1), std::min(2 * y, kFrame.height - 1));
+    });
+    const auto [least, most] = std::ranges::minmax(std::span(map.data, map.size().area()));
+    ASSERT_TRUE(least < 512 && most >= 512) << least << " " << most;  // so that the map matters
+
+    arx_vexa_tuning_t tuning;
+    ChromaTables tables;
+    get_tuning(kBoard, 1.0f, kIso, tuning, tables);
+    arx_vexa_sharpen_params_t pass{.coring = tuning.postsharpen.coring, .level = tuning.postsharpen.level};
+    std::ranges::copy(tuning.postsharpen.coefs, pass.coefs.begin());
+    const auto expected = flatPlane<uint8_t>(kFrame, 0);
+    const auto scratch = flatPlane<int16_t>({kFrame.width, kAdaptiveUnsharpScratchRows}, 0);
+    ASSERT_EQ(before.size(), ConstNv21::packedBytes(kFrame));
+    const auto image = ConstNv21::packed(reinterpret_cast<const uint8_t*>(before.data()), kFrame);
+    EdgeSharpenSep_process_5x5_MA_SF16(image, expected, Rect::of(kFrame), scratch, tables.luts[0], map, pass,
+                                       tuning.sharpen_thr);
+    EXPECT_TRUE(samePlane(fused.luma, expected));
+  });
+
+  fuseWith(true, [&](const Dumps& dumps, const Nv21Buffer& fused) {
+    const std::string noise = dumps.read("dither_noise_384x320.yuv");
+    const ConstPlane<uint8_t> grain = dumpedPlane<uint8_t>(noise, kFrame);
+    ASSERT_TRUE(grainPassesLimit(grain, kGain, kMostGrain));
+    EXPECT_TRUE(samePlane(fused.luma, modelDither(sharpened.luma, grain, kGain, kMostGrain)));
+    EXPECT_TRUE(samePlane(fused.chroma, sharpened.chroma));
+  });
+}
+
 TEST_F(SecondGeneration, BurstsThatCannotBeFusedFail) {
   const Nv21Buffer output = flatImage({64, 64}, 1);
   const Client incomplete(5);
   for (int i = 0; i < 4; ++i) incomplete.add(clientImage(noisyBurst().frames[i]), kUnzoomed.info);
   EXPECT_EQ(incomplete.process(output), TARNIK_FAILED);
 
-  for (const int count : {1, 3}) {
-    Burst tiny;
-    for (int i = 0; i < count; ++i) tiny.frames.push_back(randomImage({64, 64}, i));
-    EXPECT_EQ(fuseInto(output, tiny, kUnzoomed), TARNIK_FAILED) << count;
-  }
+  Burst tiny;
+  for (int i = 0; i < 3; ++i) tiny.frames.push_back(randomImage({64, 64}, i));
+  EXPECT_EQ(fuseInto(output, tiny, kUnzoomed), TARNIK_FAILED);
+}
+
+TEST_F(SecondGeneration, AFrameTooSmallToTrackIsFusedAlone) {
+  const Scene small({64, 64});
+  Burst alone;
+  alone.frames.push_back(small.shoot());
+  VexaDebugInfo record{};
+  const Nv21Buffer fused = fuse(alone, kUnzoomed, &record);
+  EXPECT_EQ(record.valid_num, 1);
+  EXPECT_GT(psnr(fused.luma, alone.frames[0].luma), 30);
 }
 
 TEST_F(SecondGeneration, ReleaseWorksAtAnyPoint) {

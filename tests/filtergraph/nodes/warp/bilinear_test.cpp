@@ -35,6 +35,7 @@ constexpr Geometry kGeometries[] = {
     kUnscaled,
     {{80, 30}, {7, 5, 72, 24}, {144, 48}},   // an odd origin
     {{70, 20}, {0, 0, 70, 20}, {106, 38}},   // rows beyond the last
+    {{70, 20}, {0, 2, 72, 20}, {72, 20}},    // a crop that reaches past the frame
     {{160, 24}, {0, 0, 160, 24}, {80, 12}},  // the most that one shuffle reaches
     {{200, 36}, {2, 2, 196, 32}, {66, 10}},  // and beyond
     {{2, 2}, {0, 0, 2, 2}, {6, 6}},          // a single pair
