@@ -94,6 +94,8 @@ constexpr Curve kBlendPeakByIso{{100, 4}, {400, 6}, {900, 8}, {1000, 10}};
 // It makes up for the lens and for the two interpolations, and stops short of a visible halo.
 
 constexpr Curve kPresharpenCoringByIso{{100, 1}, {400, 2}, {1600, 3}};  // grey levels
+constexpr int16_t kReferenceWeight = 448;  // the weight sum where the reference alone was fused
+constexpr int16_t kHalfMotionGain = 16;    // of 32
 
 // The strengths that differ between families. A family leaves out those of filters that it does not run.
 struct FamilyCurves {
@@ -102,6 +104,9 @@ struct FamilyCurves {
   Curve postsharpenByIso = Curve::flat(0);               // level of the single-scale pass
   Curve fineGainByZoom = Curve::flat(0);                 // times that the S band is added
   Curve fineGainFloorByIso = Curve::flat(0);             // the least of it, whatever the zoom
+  Curve fineCoringShareByIso = Curve::flat(1);           // of the band coring
+  // The weight sums between which the band gains rise from their share where the reference alone was fused.
+  std::array<int16_t, 3> motion = {kReferenceWeight, kReferenceWeight + 1, kHalfMotionGain};
 };
 
 // At 1x the fusion grid is no finer than the frames, and needs far less gain than from 1.5x up. The first
@@ -112,14 +117,18 @@ constexpr Curve kPresharpenByIso{{100, 20}, {400, 18}, {1600, 16}};
 constexpr FamilyCurves kSingleScaleCurves{.presharpenByIso = {{100, 26}, {400, 24}, {1600, 20}},
                                           .postsharpenByIso = {{100, 24}, {200, 28}}};
 // The multi-scale family's 4x slot alone serves every zoom below 4x, real cameras' frames among them. These
-// carry faint texture and correlated grain; a wide coring keeps them out of the frames' pass, which can then
-// be stronger, and the fine band weaker, than elsewhere. In poor light the noise filter has taken fine detail
-// from the fused frame, and more fine gain gives it back.
+// carry faint texture and correlated grain that fusion keeps, since every frame has it; a wide coring keeps
+// them out of the frames' pass, which can then be stronger, and the fine band weaker, than elsewhere. In poor
+// light the noise filter has taken the grain and fine detail from the fused frame: the fine band's coring
+// then only takes faint detail, and more fine gain gives it back. Where few frames were fused, as on a
+// moving subject, the picture keeps a frame's grain, and sharpening it would leave more than one frame has.
 constexpr FamilyCurves kMultiScaleCurves{
     .presharpenByIso = {{100, 24}, {400, 28}, {800, 28}, {1600, 24}},
-    .presharpenCoringByIso = {{100, 2}, {200, 4}, {400, 6}, {800, 7}, {1600, 8}},
+    .presharpenCoringByIso = {{100, 4}, {200, 5}, {400, 6}, {800, 7}, {1600, 8}},
     .fineGainByZoom = {{4, 1.3f}, {6, 3}},
-    .fineGainFloorByIso = {{400, 1.3f}, {800, 1.8f}}};
+    .fineGainFloorByIso = {{400, 1.3f}, {800, 1.8f}},
+    .fineCoringShareByIso = {{200, 1}, {300, 0}},
+    .motion = {kReferenceWeight, 4 * kReferenceWeight, 0}};
 constexpr FamilyCurves kZoomCurves{.presharpenByIso = kPresharpenByIso,
                                    .fineGainByZoom = {{1, 1.25f}, {4, 3}}};
 constexpr FamilyCurves kLowLightCurves{.presharpenByIso = kPresharpenByIso,
@@ -257,14 +266,15 @@ struct RowBuilder {
   }
 
   MultiScaleSharpenParams multiScale() const {
+    const int fineCoring = nearest(kBandCoring * curves.fineCoringShareByIso(iso));
     return {.enable = is(TuningFamily::kMultiScale),
             .bright = {20, 77, 0},
-            .coring = {kBandCoring, kMediumCoringSlope, kBandCoring, kFineCoringSlope},
+            .coring = {kBandCoring, kMediumCoringSlope, fineCoring, kFineCoringSlope},
             .halo = {12, 52, 12, 52, kHaloFloor, kHaloFloor, kHaloFloor, kHaloFloor},
             .gain = {nearest(kMediumUnityGain * kMediumGain),
                      nearest(kFineUnityGain *
                              std::max(curves.fineGainByZoom(zoom), curves.fineGainFloorByIso(iso)))},
-            .motion = {448, 449, 16},  // half the gain where the weight sum is the reference's alone
+            .motion = curves.motion,
             .contrast = {0, 256, 0},
             .saturation = {0, 0},
             .ms_coefs5 = {32, 128, 192, 128, 32},
