@@ -18,6 +18,9 @@ constexpr size_t kMinJudgedRegionPoints = 2;
 constexpr size_t kMinRegionsForVariance = 9;
 constexpr double kMaxTranslationVariance = 100;
 constexpr double kMaxDeviations = 2;
+// Tracking leaves a point a few tenths of a pixel from where it belongs. Where a frame's points agree that
+// closely, two deviations are less than that, and a point so near the mean is no outlier.
+constexpr double kMinOutlierDistance = 0.5;  // pixels
 
 using Region = std::vector<int>;  // the indices of its corners
 
@@ -73,7 +76,8 @@ class Statistics {
   double mean() const { return mSum / mCount; }
   double variance() const { return (mSquares - mSum * mSum / mCount) / (mCount - 1); }
   bool isOutlier(double value) const {
-    return std::abs(value - mean()) > kMaxDeviations * std::sqrt(variance());
+    const double distance = std::abs(value - mean());
+    return distance > kMinOutlierDistance && distance > kMaxDeviations * std::sqrt(variance());
   }
 
  private:

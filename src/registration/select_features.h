@@ -26,7 +26,8 @@ struct PointLists {
 //     them badly. Frames are accepted from the best fit on, while the mean squared residual of all accepted
 //     so far is below `threshold`;
 //   - the points of regions whose translation stands out from the others of their frame;
-//   - points whose displacement is more than two standard deviations from their frame's mean.
+//   - points whose displacement is more than two standard deviations, and more than half a pixel, from their
+//     frame's mean.
 // regionErrors[region x nFrames + frame] receives that running mean, or kNoFitError. Returns nPts.
 int SelectFeatures(const PointLists& lists, Size window, std::span<float> regionErrors,
                    Size grid = {kRegionGridSide, kRegionGridSide}, float threshold = kFitErrorThreshold);

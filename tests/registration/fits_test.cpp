@@ -160,6 +160,16 @@ TEST(SelectFeatures, RemovesSingleOutliersAgainstAReferenceBeyondItsFrames) {
   EXPECT_EQ(log.count("Region computation error"), 1);
 }
 
+TEST(SelectFeatures, TakesNoPointWithinHalfAPixelOfTheMeanForAnOutlier) {
+  // The others agree exactly, so two deviations are a fraction of the offset either way.
+  const Points corners = cornersIn(4);
+  for (const auto& [offset, kept] : {std::pair{0.3f, 20}, {0.6f, 19}}) {
+    Points frame = moved(corners, shift(2, -1));
+    frame[7].y += offset;
+    EXPECT_EQ(Selection({corners, frame}).survivors(), (std::vector{20, kept})) << offset;
+  }
+}
+
 TEST(SelectRegionFeatures, KeepsTheFirstPointsOfEachCell) {
   Points points{{1, 1}, kLostPoint, {99, 99}, {100, 99}, {399, 399}, {450, 450}};
   EXPECT_EQ(SelectRegionFeatures(points, kWindow, 1), 3);
