@@ -99,26 +99,52 @@ constexpr int kQuarterChroma = 2;  // blend.chromaDS
 //
 // It makes up for the lens and for the two interpolations, and stops short of a visible halo.
 
+constexpr Curve kPresharpenCoringByIso{{100, 1}, {400, 2}, {1600, 3}};  // grey levels
+constexpr int16_t kReferenceWeight = 448;  // the weight sum where the reference alone was fused
+constexpr int16_t kHalfMotionGain = 16;    // of 32
+
 // The strengths that differ between families. A family leaves out those of filters that it does not run.
 struct FamilyCurves {
-  Curve presharpenByIso;                    // level
-  Curve postsharpenByIso = Curve::flat(0);  // level of the single-scale pass
-  Curve fineGainByZoom = Curve::flat(0);    // times that the S band is added
+  Curve presharpenByIso;                                 // level
+  Curve presharpenCoringByIso = kPresharpenCoringByIso;  // grey levels
+  Curve postsharpenByIso = Curve::flat(0);               // level of the single-scale pass
+  Curve fineGainByZoom = Curve::flat(0);                 // times that the S band is added
+  Curve fineGainFloorByIso = Curve::flat(0);             // the least of it, whatever the zoom
+  Curve fineCoringShareByIso = Curve::flat(1);           // of the band coring
+  // The weight sums between which the band gains rise from their share where the reference alone was fused.
+  std::array<int16_t, 3> motion = {kReferenceWeight, kReferenceWeight + 1, kHalfMotionGain};
 };
 
 // At 1x the fusion grid is no finer than the frames, and needs far less gain than from 1.5x up. The first
 // engine's 4x slots serve 1x too, and the zoom family's 1x slots also weigh most at 2x, so these compromise.
 constexpr Curve kPresharpenByIso{{100, 20}, {400, 18}, {1600, 16}};
+// Nothing filters the single-scale family's fused luma, and its pass on the result has no coring: in good
+// light at 1x it sharpens the grain that fusion has left.
 constexpr FamilyCurves kSingleScaleCurves{.presharpenByIso = {{100, 26}, {400, 24}, {1600, 20}},
-                                          .postsharpenByIso = Curve::flat(28)};
-constexpr FamilyCurves kMultiScaleCurves{.presharpenByIso = kPresharpenByIso,
-                                         .fineGainByZoom = {{4, 1.6f}, {6, 3}}};
+                                          .postsharpenByIso = {{100, 24}, {200, 28}}};
+// The multi-scale family's 4x slot alone serves every zoom below 4x, real cameras' frames among them. These
+// carry faint texture and correlated grain that fusion keeps, since every frame has it; a wide coring keeps
+// them out of the frames' pass, which can then be stronger, and the fine band weaker, than elsewhere. In poor
+// light the noise filter has taken the grain and fine detail from the fused frame: the fine band's coring
+// then only takes faint detail, and more fine gain gives it back. Where few frames were fused, as on a
+// moving subject, the picture keeps a frame's grain, and sharpening it would leave more than one frame has.
+constexpr FamilyCurves kMultiScaleCurves{
+    .presharpenByIso = {{100, 24}, {400, 28}, {800, 28}, {1600, 24}},
+    .presharpenCoringByIso = {{100, 4}, {200, 5}, {400, 6}, {800, 7}, {1600, 8}},
+    .fineGainByZoom = {{4, 1.3f}, {6, 3}},
+    .fineGainFloorByIso = {{400, 1.3f}, {800, 1.8f}},
+    .fineCoringShareByIso = {{200, 1}, {300, 0}},
+    .motion = {kReferenceWeight, 4 * kReferenceWeight, 0}};
+// The second engine's families: at 1x the sharpening of the frames is all that a still part gets, and a
+// higher coring keeps it off faint texture and grain.
+constexpr Curve kSecondEnginePresharpenCoringByIso{{100, 3}, {400, 4}, {1600, 5}};
 constexpr FamilyCurves kZoomCurves{.presharpenByIso = kPresharpenByIso,
+                                   .presharpenCoringByIso = kSecondEnginePresharpenCoringByIso,
                                    .fineGainByZoom = {{1, 1.25f}, {4, 3}}};
 constexpr FamilyCurves kLowLightCurves{.presharpenByIso = kPresharpenByIso,
+                                       .presharpenCoringByIso = kSecondEnginePresharpenCoringByIso,
                                        .fineGainByZoom = {{1, 1.15f}, {2, 3}}};
 
-constexpr Curve kPresharpenCoringByIso{{100, 1}, {400, 2}, {1600, 3}};  // grey levels
 constexpr float kMediumGain = 0;  // times that the M band is added; it only widens the halo
 constexpr int kBandCoring = 8;    // sixteenths of a grey level
 constexpr int kMediumCoringSlope = 100;
@@ -130,8 +156,6 @@ constexpr float kMovingGainShare = 0.75f;  // of the band gains where the subjec
 // parts grainier than one frame. Enlarged, it has lost some sharpness, and gets more back the more it was
 // enlarged.
 constexpr Curve kMovingGainShareByZoom{{1, 0}, {2, kMovingGainShare / 3}, {4, kMovingGainShare}};
-// At 1x the sharpening of the frames is all it gets; a higher coring keeps that off faint texture and grain.
-constexpr Curve kSecondEnginePresharpenCoringByIso{{100, 3}, {400, 4}, {1600, 5}};
 constexpr float kSkinHueScale = -0.25f;
 constexpr float kGreenHueScale = 0.1f;
 
@@ -276,13 +300,15 @@ struct RowBuilder {
   }
 
   MultiScaleSharpenParams multiScale() const {
+    const int fineCoring = nearest(kBandCoring * curves.fineCoringShareByIso(iso));
     return {.enable = is(TuningFamily::kMultiScale),
             .bright = {20, 77, 0},
-            .coring = {kBandCoring, kMediumCoringSlope, kBandCoring, kFineCoringSlope},
+            .coring = {kBandCoring, kMediumCoringSlope, fineCoring, kFineCoringSlope},
             .halo = {12, 52, 12, 52, kHaloFloor, kHaloFloor, kHaloFloor, kHaloFloor},
             .gain = {nearest(kMediumUnityGain * kMediumGain),
-                     nearest(kFineUnityGain * curves.fineGainByZoom(zoom))},
-            .motion = {448, 449, 16},  // half the gain where the weight sum is the reference's alone
+                     nearest(kFineUnityGain *
+                             std::max(curves.fineGainByZoom(zoom), curves.fineGainFloorByIso(iso)))},
+            .motion = curves.motion,
             .contrast = {0, 256, 0},
             .saturation = {0, 0},
             .ms_coefs5 = {32, 128, 192, 128, 32},
@@ -360,8 +386,7 @@ struct RowBuilder {
     arx_vexa_tuning_t row;
     row.noise_level = 10;
     setChromaTables(row);
-    const Curve& coring = secondEngine() ? kSecondEnginePresharpenCoringByIso : kPresharpenCoringByIso;
-    row.presharpen = sharpenPass(curves.presharpenByIso(iso), coring(iso));
+    row.presharpen = sharpenPass(curves.presharpenByIso(iso), curves.presharpenCoringByIso(iso));
     row.postsharpen = sharpenPass(curves.postsharpenByIso(iso), 0);
     setChromaNoise(row);
     row.haar = haar();
