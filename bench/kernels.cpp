@@ -115,7 +115,8 @@ void outputScaler(benchmark::State& state) {
   };
   const arx_vexa_buffer_t fused = recordOf(Nv21::packed(on.frame.luma.data, {3048, 2286}));
   const arx_vexa_buffer_t output = recordOf(on.result);
-  measure(state, kSensor.area(), [&] { return arx_vexa_interpolator(fused, output); });
+  measure(state, kSensor.area(),
+          [&] { return arx_vexa_interpolator(fused, SubPixelRect::of(fused.crop()), output); });
 }
 BENCHMARK(outputScaler)->Apply(timeAllThreads);
 

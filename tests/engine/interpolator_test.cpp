@@ -24,7 +24,8 @@ arx_vexa_buffer_t recordOf(Nv21 image, Rect crop = {}) {
 
 Nv21Buffer interpolate(Nv21 source, Size size, Rect crop = {}) {
   Nv21Buffer output = flatImage(size, 1, 1, 1);
-  EXPECT_OK(arx_vexa_interpolator(recordOf(source, crop), recordOf(output)));
+  const arx_vexa_buffer_t fused = recordOf(source, crop);
+  EXPECT_OK(arx_vexa_interpolator(fused, SubPixelRect::of(fused.crop()), recordOf(output)));
   return output;
 }
 

@@ -15,8 +15,4 @@ Status arx_vexa_interpolator(const arx_vexa_buffer_t& fused, SubPixelRect window
   return reduceImage(fused.image(), window, output.image());
 }
 
-Status arx_vexa_interpolator(const arx_vexa_buffer_t& fused, const arx_vexa_buffer_t& output) {
-  return arx_vexa_interpolator(fused, SubPixelRect::of(fused.crop()), output);
-}
-
 }  // namespace arx

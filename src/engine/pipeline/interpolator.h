@@ -11,7 +11,4 @@ namespace arx {
 Status arx_vexa_interpolator(const arx_vexa_buffer_t& fused, SubPixelRect window,
                              const arx_vexa_buffer_t& output);
 
-// The same for the crop of `fused`.
-Status arx_vexa_interpolator(const arx_vexa_buffer_t& fused, const arx_vexa_buffer_t& output);
-
 }  // namespace arx
