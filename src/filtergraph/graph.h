@@ -71,6 +71,7 @@ class Graph {
   void set(int tag, const ImageDesc& desc, T* data, LinkMap& map) {
     using Element = std::remove_const_t<T>;
     mLinks.push_back(std::make_unique<ImageDescData<Element>>(desc, const_cast<Element*>(data)));
+    mLinks.back()->ownByGraph();
     map[tag] = mLinks.back().get();
   }
 

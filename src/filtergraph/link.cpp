@@ -38,6 +38,25 @@ int ILink::readers() const {
   return mReaders;
 }
 
+void ILink::ownByGraph() {
+  const Mutex::Autolock lock(mMutex);
+  mOwnedByGraph = true;
+}
+
+// A caller's own persistent link may go before the tasks that list it, once they have run.
+bool ILink::addTask() {
+  const Mutex::Autolock lock(mMutex);
+  if (persistent && !mOwnedByGraph) return false;
+  ++mTasks;
+  return true;
+}
+
+bool ILink::removeTask() {
+  const Mutex::Autolock lock(mMutex);
+  --mTasks;
+  return !persistent && isUnused();
+}
+
 Status ILink::addTaskWriter() {
   const Mutex::Autolock lock(mMutex);
   if (mQueuedReaders > 0) return Status::kInvalid;
@@ -51,11 +70,10 @@ void ILink::queueWriter() {
   --mUnqueuedWriters;
 }
 
-bool ILink::removeTaskWriter(Status result, bool queued) {
+void ILink::removeTaskWriter(Status result, bool queued) {
   const Mutex::Autolock lock(mMutex);
   if (!queued) --mUnqueuedWriters;
   removeWriterLocked(result);
-  return isDisposable();
 }
 
 void ILink::addReader() {
@@ -75,16 +93,15 @@ void ILink::unqueueReader() {
   --mQueuedReaders;
 }
 
-bool ILink::removeReader(bool queued) {
+void ILink::removeReader(bool queued) {
   const Mutex::Autolock lock(mMutex);
   --mReaders;
   if (queued) --mQueuedReaders;
-  return isDisposable();
 }
 
 bool ILink::disown() {
   const Mutex::Autolock lock(mMutex);
-  if (mPendingWriters == 0 && mReaders == 0) return true;
+  if (isUnused()) return true;
   persistent = false;
   return false;
 }

@@ -10,8 +10,9 @@
 
 namespace arx::FilterGraph {
 
-// Counts the tasks that have yet to write and to read a plane. It must outlive them, unless it is handed over
-// to them with disown().
+// Counts the tasks that have yet to write and to read a plane. It must outlive their runs, unless it is
+// handed over to them with disown() or is not persistent: then the tasks that list it, kept between runs or
+// not yet run, keep it alive, and the last of them deletes it.
 //
 // A task waits on its worker for the writers of its inputs, so a reader is queued only behind every writer
 // that it would wait for: it is refused while one of them is not queued yet, and a new writer is refused
@@ -29,30 +30,40 @@ class ILink {
   int pendingWriters() const;
   int readers() const;
 
-  // The counts of a task, from its arming to its release. Those that end a count return whether the link has
-  // now served its purpose and is the caller's to delete.
+  // Marks a link that a graph made for itself, and may hand over with disown().
+  void ownByGraph();
+
+  // A task that lists the link, from its construction to its destruction, when the link is one that tasks may
+  // be left to delete: a graph's own or one that is not persistent. addTask returns whether it counted the
+  // task, and removeTask whether the link has now served its purpose and is the caller's to delete.
+  [[nodiscard]] bool addTask();
+  [[nodiscard]] bool removeTask();
+
+  // The counts of a task, from its arming to its release.
   [[nodiscard]] Status addTaskWriter();
   void queueWriter();
-  [[nodiscard]] bool removeTaskWriter(Status result, bool queued);
+  void removeTaskWriter(Status result, bool queued);
   void addReader();
   [[nodiscard]] bool queueReader();
   void unqueueReader();
-  [[nodiscard]] bool removeReader(bool queued);
+  void removeReader(bool queued);
 
-  // Hands the link over to the tasks that still count in it, the last of which deletes it. True when there
-  // are none: then the caller deletes it.
+  // Hands the link over to the tasks that still list it, the last of which deletes it. True when there are
+  // none: then the caller deletes it.
   [[nodiscard]] bool disown();
 
-  // When false, the link is on the heap and the last task that counts in it deletes it.
+  // When false, the link is on the heap and the last task that lists it deletes it. Set before tasks list it.
   bool persistent = true;
 
  private:
   void addWriterLocked();
   void removeWriterLocked(Status result);
-  bool isDisposable() const { return !persistent && mPendingWriters == 0 && mReaders == 0; }
+  bool isUnused() const { return mTasks == 0 && mPendingWriters == 0; }
 
-  mutable Mutex mMutex;  // guards the rest, and `persistent` once tasks count in the link
+  mutable Mutex mMutex;  // guards the rest, and `persistent` once tasks list the link
   Condition mCondition;
+  bool mOwnedByGraph = false;
+  int mTasks = 0;  // counted only for links that tasks may be left to delete
   int mPendingWriters = 0;
   int mUnqueuedWriters = 0;  // writer tasks that no scheduler holds yet
   int mReaders = 0;

@@ -1,29 +1,36 @@
 #include "filtergraph/task.h"
 
+#include <initializer_list>
 #include <memory>
 #include <utility>
 
 #include "filtergraph/graph.h"
 
 namespace arx::FilterGraph {
-namespace {
-
-// A link that its owner has handed over goes with the last count in it.
-void dispose(bool disposable, ILink* link) {
-  if (disposable) std::default_delete<ILink>()(link);
-}
-
-}  // namespace
 
 Task::Task(Graph& owner, Rect area, Tile tileParts)
-    : graph(owner), tile(area), inputs(owner.inputs), outputs(owner.outputs), parts(std::move(tileParts)) {}
+    : graph(owner), tile(area), inputs(owner.inputs), outputs(owner.outputs), parts(std::move(tileParts)) {
+  for (const LinkMap* map : {&inputs, &outputs}) {
+    for (const auto& [tag, link] : *map) {
+      if (link->addTask()) mCounted.push_back(link);
+    }
+  }
+}
+
+// A link that its owner has handed over goes with the last task that lists it.
+Task::~Task() {
+  cancel();
+  for (ILink* link : mCounted) {
+    if (link->removeTask()) std::default_delete<ILink>()(link);
+  }
+}
 
 Status Task::arm() {
   if (mArmed) return Status::kOk;
   for (auto output = outputs.begin(); output != outputs.end(); ++output) {
     if (!failed(output->second->addTaskWriter())) continue;
     for (auto armed = outputs.begin(); armed != output; ++armed) {
-      dispose(armed->second->removeTaskWriter(Status::kOk, false), armed->second);
+      armed->second->removeTaskWriter(Status::kOk, false);
     }
     return Status::kInvalid;
   }
@@ -67,8 +74,8 @@ Status Task::run(LineMemAllocator& memory) {
 void Task::release(Status result) {
   if (!std::exchange(mArmed, false)) return;
   const bool queued = std::exchange(mQueued, false);
-  for (const auto& [tag, link] : outputs) dispose(link->removeTaskWriter(result, queued), link);
-  for (const auto& [tag, link] : inputs) dispose(link->removeReader(queued), link);
+  for (const auto& [tag, link] : outputs) link->removeTaskWriter(result, queued);
+  for (const auto& [tag, link] : inputs) link->removeReader(queued);
 }
 
 }  // namespace arx::FilterGraph

@@ -1,6 +1,8 @@
 // One tile of a graph, ready to be run by a worker.
 #pragma once
 
+#include <vector>
+
 #include "filtergraph/link.h"
 #include "filtergraph/tile.h"
 
@@ -8,14 +10,15 @@ namespace arx::FilterGraph {
 
 class Graph;
 
-// From arm() until it has run or been cancelled, a task is counted in its links; see ILink for the order
-// that they keep between tasks.
+// A task counts in the links that may be handed over to it for as long as it exists, which keeps them alive.
+// From arm() until it has run or been cancelled, it is also counted in them; see ILink for the order that
+// they keep between tasks.
 class Task {
  public:
   static constexpr int kUnassigned = -1;
 
   Task(Graph& owner, Rect area, Tile tileParts);
-  ~Task() { cancel(); }
+  ~Task();
   Task(const Task&) = delete;
   Task& operator=(const Task&) = delete;
 
@@ -49,6 +52,7 @@ class Task {
   Status run(LineMemAllocator& memory);
   void release(Status result);
 
+  std::vector<ILink*> mCounted;  // the links in which the task counts as long as it exists
   bool mArmed = false;
   bool mQueued = false;
 };

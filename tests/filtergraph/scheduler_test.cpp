@@ -185,11 +185,13 @@ TEST(Scheduler, AReaderIsNotQueuedAheadOfAWriterItWouldWaitFor) {
   }
 }
 
-// The writer owns the plane's link; the tasks of a reader keep it alive while they still count in it.
+// The writer owns the plane's link; the tasks of a reader keep it alive while they exist, kept between runs
+// or not yet run.
 TEST(Scheduler, GraphsThatShareAPlaneMayBeDestroyedInEitherOrder) {
-  enum class Order { kReaderFirst, kWriterFirstReaderUnrun, kWriterFirstReaderRun };
-  for (const Order order :
-       {Order::kReaderFirst, Order::kWriterFirstReaderUnrun, Order::kWriterFirstReaderRun}) {
+  enum class Order { kReaderFirst, kWriterFirstReaderUnrun, kWriterFirstReaderRun, kWriterFirstReaderKept };
+  for (const Order order : {Order::kReaderFirst, Order::kWriterFirstReaderUnrun, Order::kWriterFirstReaderRun,
+                            Order::kWriterFirstReaderKept}) {
+    SCOPED_TRACE(static_cast<int>(order));
     TaskScheduler scheduler(2, kLineMemory, true);
     auto writer = std::make_unique<BoundGraph>(kSize);
     auto reader = std::make_unique<BoundGraph>(kSize);
@@ -197,6 +199,20 @@ TEST(Scheduler, GraphsThatShareAPlaneMayBeDestroyedInEitherOrder) {
     ASSERT_OK(writer->graph.createTasks(1, 2, writer->graph.outDesc, 2));
     ASSERT_OK(reader->graph.createTasks(1, 2, reader->graph.outDesc, 2));
     if (order == Order::kReaderFirst) reader.reset();
+    if (order == Order::kWriterFirstReaderKept) {
+      reader->graph.keepTasks = true;
+      ASSERT_OK(scheduler.scheduleTask(writer->graph));
+      ASSERT_OK(scheduler.scheduleTask(reader->graph));
+      ASSERT_OK(scheduler.waitForAllTasks());
+      writer->graph.clear();  // its planes stay, as a caller's do
+
+      // The plane keeps what the writer last wrote, and the reader reads it again.
+      copyPlane<uint16_t>(flatPlane<uint16_t>(kSize, 0), reader->out);
+      ASSERT_OK(reader->graph.resetTasks());
+      ASSERT_OK(scheduler.scheduleTask(reader->graph));
+      ASSERT_OK(scheduler.waitForAllTasks());
+      EXPECT_TRUE(samePlane(reader->out, diamondModel(diamondModel(writer->in))));
+    }
     writer.reset();
     if (order == Order::kWriterFirstReaderRun) {
       EXPECT_OK(scheduler.scheduleTask(reader->graph));
@@ -206,7 +222,8 @@ TEST(Scheduler, GraphsThatShareAPlaneMayBeDestroyedInEitherOrder) {
   }
 }
 
-TEST(Scheduler, TheLastReaderDeletesALinkThatIsNotPersistent) {
+// Kept tasks run again, so it goes with the last of them, not after the last run.
+TEST(Scheduler, TheLastTaskDeletesALinkThatIsNotPersistent) {
   struct Watched : ImageDescData<uint8_t> {
     explicit Watched(int& count) : deletions(count) { persistent = false; }
     ~Watched() override { ++deletions; }
@@ -215,7 +232,15 @@ TEST(Scheduler, TheLastReaderDeletesALinkThatIsNotPersistent) {
   int deletions = 0;
   BoundGraph reader(kSize);
   reader.graph.inputs[kExtra] = std::make_unique<Watched>(deletions).release();
-  ASSERT_OK(reader.run({1, 4, 4}));
+  const Tiling tiling{1, 4, 4};
+  ASSERT_OK(reader.graph.createTasks(tiling.countX, tiling.countY, reader.graph.outDesc, tiling.align));
+  for (int run = 0; run < 2; ++run) {
+    reader.graph.keepTasks = true;
+    ASSERT_OK(runTasks(reader.graph, tiling));
+    EXPECT_EQ(deletions, 0);
+    ASSERT_OK(reader.graph.resetTasks());
+  }
+  reader.graph.clear();
   EXPECT_EQ(deletions, 1);
 }
 
