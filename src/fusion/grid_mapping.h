@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "image/chroma_siting.h"
 #include "image/fixed_point.h"
 #include "image/geometry.h"
 #include "image/transform.h"
@@ -21,8 +22,17 @@ struct GridMapping {
   int step = kPositionOne;  // from gridStepOf(); below 128
   Point origin;             // the grid point of the window's first pixel; both coordinates even
 
-  constexpr PositionRamp rampX(Point grid) const { return ramp(affine.a, affine.b, affine.tx, grid); }
-  constexpr PositionRamp rampY(Point grid) const { return ramp(affine.c, affine.d, affine.ty, grid); }
+  constexpr PositionRamp rampX(Point grid) const { return ramp(affine.a, affine.b, affine.tx, grid, 0); }
+  constexpr PositionRamp rampY(Point grid) const { return ramp(affine.c, affine.d, affine.ty, grid, 0); }
+
+  // The same for the chroma pairs whose first luma pixels lie along the row from `grid`, read as Q6 frame
+  // pairs and rows: each pair's centre is mapped as the luma pixels are.
+  constexpr PositionRamp chromaRampX(Point grid) const {
+    return ramp(affine.a, affine.b, affine.tx, grid, chromaCentring(step, kPositionOne));
+  }
+  constexpr PositionRamp chromaRampY(Point grid) const {
+    return ramp(affine.c, affine.d, affine.ty, grid, chromaCentring(step, kPositionOne));
+  }
 
   // The Q5 position of a grid point, and the frame pixel at or before it.
   constexpr Point positionOf(Point grid) const { return {rampX(grid).start, rampY(grid).start}; }
@@ -32,9 +42,10 @@ struct GridMapping {
   }
 
  private:
-  constexpr PositionRamp ramp(int perX, int perY, int shift, Point grid) const {
-    return PositionRamp::rounded(shift, (int64_t{perX} * grid.x + int64_t{perY} * grid.y) * step,
-                                 perX * step);
+  // `offset` is added to both coordinates of the grid point scaled to frame pixels, in Q5.
+  constexpr PositionRamp ramp(int perX, int perY, int shift, Point grid, int offset) const {
+    const int64_t x = int64_t{grid.x} * step + offset, y = int64_t{grid.y} * step + offset;
+    return PositionRamp::rounded(shift, perX * x + perY * y, perX * step);
   }
 };
 

@@ -9,7 +9,8 @@ namespace arx {
 // Writes `region` of `warped`, which is the whole window. The region is in window pixels, with even left, top
 // and width; disjoint regions may run at the same time, and the pixels do not depend on the split.
 //
-// Luma has Q5 and chroma Q6 fractions, and the result is truncated. A position outside the frame takes the
+// Luma has Q5 and chroma Q6 fractions, and the result is truncated. A chroma pair is sampled at its centre,
+// between its first two luma pixels, as they are at theirs. A position outside the frame takes the
 // nearest 2 x 2 cell inside it and keeps its own fractions. A frame below 4 x 4 has no chroma cell and comes
 // out flat grey. Allocates nothing.
 void AccumulateOutput_process_bilinear(ConstNv21 frame, Nv21 warped, Rect region, const GridMapping& mapping);

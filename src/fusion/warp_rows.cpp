@@ -18,7 +18,10 @@ void locateSamples(PositionRamp ramp, int lastCell, int count, WarpAxis& axis) {
   for (; i < count; ++i) {
     const int position = ramp.at(i & ~(kChannels - 1));
     int cell = position >> kBits;
-    if constexpr (kBorder == WarpBorder::clamp) cell = std::min(std::max(cell, 0), lastCell);
+    // A chroma pair is sampled at its centre, up to half a pixel from its first luma pixel, so it can reach
+    // beyond the frame where luma does not.
+    if constexpr (kBorder == WarpBorder::clamp || kChannels == 2)
+      cell = std::min(std::max(cell, 0), lastCell);
     axis.cells[i] = static_cast<uint16_t>(cell * kCellBytes + (i & (kCellBytes - 1)));
     axis.fractions[i] = static_cast<uint16_t>(position & ((1 << kBits) - 1));
   }
@@ -55,9 +58,11 @@ void warpRow(ConstPlane<uint8_t> source, const GridMapping& mapping, Point grid,
     const int end = std::min(next + kWarpChunk, count);
     const int length = std::min(roundUpTo(end - next, kWidestVector), end), x = end - length;
     const Point start{grid.x + x, grid.y};
-    locateSamples<kChannels, kChannels, kBorder>(mapping.rampX(start), source.width / kChannels - 2, length,
-                                                 xs);
-    locateSamples<kChannels, 1, kBorder>(mapping.rampY(start), source.height - 2, length, ys);
+    constexpr bool chroma = kChannels == 2;
+    locateSamples<kChannels, kChannels, kBorder>(chroma ? mapping.chromaRampX(start) : mapping.rampX(start),
+                                                 source.width / kChannels - 2, length, xs);
+    locateSamples<kChannels, 1, kBorder>(chroma ? mapping.chromaRampY(start) : mapping.rampY(start),
+                                         source.height - 2, length, ys);
     gatherCells<kChannels>([source](int y) { return source.row(y); }, source.width, xs.cells, ys.cells,
                            length, cells.upper, cells.lower);
     interpolateSamples<kWarpFractionBits<kChannels>>(cells, xs, ys, out + x, length);

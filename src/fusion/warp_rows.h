@@ -10,7 +10,8 @@
 
 namespace arx {
 
-// What becomes of a cell outside the frame: it moves to the nearest one inside, or the caller rules it out.
+// What becomes of a luma cell outside the frame: it moves to the nearest one inside, or the caller rules it
+// out. A chroma cell always moves.
 enum class WarpBorder { clamp, noop };
 
 inline constexpr int kWarpChunk = 256;

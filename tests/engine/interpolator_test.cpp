@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "image/fixed_point.h"
+#include "support/chroma_edges.h"
 #include "support/planes.h"
 #include "support/status.h"
 
@@ -48,6 +49,15 @@ int modelPosition(int index, double cropStart, double cropLength, int sourceLeng
   return static_cast<int>(std::clamp<int64_t>(position, 32, 32 * sourceLength - 65));
 }
 
+// Chroma sample `index` at its centre: crop start + (2 index + 1/2) step, less half a source pixel. It is Q6
+// in chroma samples, and clamped as luma is.
+int modelChromaPosition(int index, double cropStart, double cropLength, int sourceLength, int outputLength) {
+  const float ratio = static_cast<float>(outputLength) / static_cast<float>(cropLength);
+  const auto step = static_cast<int64_t>(1.0 / ratio * 262144 + 0.5);
+  const int64_t centre = std::llround(cropStart * 262144) + 2 * index * step + ((step - 262144 + 1) >> 1);
+  return static_cast<int>(std::clamp<int64_t>((centre + 4096) >> 13, 32, 32 * sourceLength - 65));
+}
+
 TEST(Interpolator, MagnifiesAsThePerPixelFormulaDoes) {
   EXPECT_EQ(cubicWeights(2), (std::array{-113, 4058, 159, -8}));
   const struct {
@@ -87,7 +97,9 @@ TEST(Interpolator, MagnifiesAsThePerPixelFormulaDoes) {
       return std::clamp((sum + 32768) >> 16, 0, 255);
     });
     const auto chroma = makePlane(Nv21::chromaSize(outputSize), [&](int x, int y) {
-      const int u = column(x & ~1), v = row(2 * y), left = u / 64 * 2 + x % 2;
+      const int u = modelChromaPosition(x / 2, crop.left, crop.width, size.width, outputSize.width);
+      const int v = modelChromaPosition(y, crop.top, crop.height, size.height, outputSize.height);
+      const int left = u / 64 * 2 + x % 2;
       const auto mix = [](int from, int to, int at) {
         return (from * (64 - at % 64) + to * (at % 64) + 32) >> 6;
       };
@@ -97,6 +109,20 @@ TEST(Interpolator, MagnifiesAsThePerPixelFormulaDoes) {
       return mix(line(v / 64), line(v / 64 + 1), v);
     });
     EXPECT_TRUE(sameImage(interpolate(source, outputSize, crop), {luma, chroma}));
+  }
+}
+
+TEST(Interpolator, PutsChromaEdgesOnLumaEdgesAtAnyScale) {
+  constexpr int kSide = 8;
+  const Nv21Buffer source = colouredSquares({416, 336}, kSide);
+  const Size output{192, 160};
+  for (const double zoom : {0.5, 1.5, 2.0, 4.0, 8.0}) {
+    const SubPixelRect crop{20.25, 12.5, output.width / zoom, output.height / zoom};
+    // The middle of the square from (24, 16).
+    const Point middle{static_cast<int>((28 - crop.left) * zoom), static_cast<int>((20 - crop.top) * zoom)};
+    const ChromaShift shift = chromaShiftThrough(interpolate(source, output, crop), middle, kSide * zoom);
+    EXPECT_TRUE(std::abs(shift.across) <= 0.1 && std::abs(shift.down) <= 0.1 && shift.edges > 0)
+        << shift << " at zoom " << zoom;
   }
 }
 

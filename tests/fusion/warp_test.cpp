@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/chroma_edges.h"
 #include "support/environment.h"
 #include "support/fusion_model.h"
 #include "support/planes.h"
@@ -81,6 +82,21 @@ TEST(Warp, TheUnclampedCentreNeverLeavesTheFrame) {
     const int side = 2 * random.between(1, 20);
     const Size part = i % 2 ? Size{side, window.height} : Size{window.width, side};
     ASSERT_TRUE(warpsPartByPart(frame, window, mapping, part)) << i;
+  }
+}
+
+TEST(Warp, PutsChromaEdgesOnLumaEdgesOnAnyGrid) {
+  constexpr int kSide = 8;
+  const Nv21Buffer frame = colouredSquares({64, 48}, kSide);
+  for (const int step : {32, 21, 16, 8}) {
+    const GridMapping mapping{{.tx = 40, .ty = 24}, step, {}};
+    const Size window{evenFloor(56 * kPositionOne / step), evenFloor(40 * kPositionOne / step)};
+    // The middle of the square from (24, 16).
+    const Point middle{(28 * kPositionOne - 40) / step, (20 * kPositionOne - 24) / step};
+    const ChromaShift shift = chromaShiftThrough(warpInStrips(frame, window, mapping, window.width), middle,
+                                                 kSide * kPositionOne / static_cast<double>(step));
+    EXPECT_TRUE(std::abs(shift.across) <= 0.1 && std::abs(shift.down) <= 0.1 && shift.edges > 0)
+        << shift << " at a step of " << step;
   }
 }
 

@@ -11,6 +11,10 @@
 
 namespace arx::test {
 
+// How far a chroma pair's centre lies beyond its first luma pixel, less half a source pixel, in Q5 source
+// pixels: it is sampled there.
+inline int centringOf(int step, int channels) { return channels == 2 ? (step - 32 + 1) >> 1 : 0; }
+
 // Output element (x, y) lies at positionOf(pixel), the pixel in luma units and the position in Q5.
 template <typename T>
 PlaneBuffer<T> sampleModel(ConstPlane<T> source, Size size, int channels, auto positionOf) {
@@ -31,22 +35,22 @@ PlaneBuffer<T> sampleModel(ConstPlane<T> source, Size size, int channels, auto p
 
 template <typename T>
 PlaneBuffer<T> resizeModel(ConstPlane<T> source, Rect crop, Size size, int channels = 1) {
-  const int step = 32 * crop.width / size.width;
+  const int step = 32 * crop.width / size.width, centring = centringOf(step, channels);
   return sampleModel<T>(
       source.rows(0, std::min(crop.bottom(), source.height)), size, channels, [&](Point pixel) {
-        return Point{std::min(32 * crop.left + step * pixel.x, 32 * (crop.right() - channels) - 1),
-                     32 * channels * crop.top + step * pixel.y};
+        return Point{std::min(32 * crop.left + step * pixel.x + centring, 32 * (crop.right() - channels) - 1),
+                     32 * channels * crop.top + step * pixel.y + centring};
       });
 }
 
 // A `blockSize` of -1 maps every pixel.
 inline PlaneBuffer<uint8_t> warpModel(ConstPlane<uint8_t> source, Rect crop, Size size, int channels,
                                       const PerspectiveTransform& t, int blockSize) {
-  const int step = 32 * crop.width / size.width;
+  const int step = 32 * crop.width / size.width, centring = centringOf(step, channels);
   return sampleModel<uint8_t>(source, size, channels, [&](Point pixel) {
     const auto centre = [&](int at) { return blockSize < 0 ? at : at - at % blockSize + blockSize / 2; };
-    const double x = 32 * crop.left + step * centre(pixel.x);
-    const double y = 32 * channels * crop.top + step * centre(pixel.y);
+    const double x = 32 * crop.left + step * centre(pixel.x) + centring;
+    const double y = 32 * channels * crop.top + step * centre(pixel.y) + centring;
     const double depth = (t.g * x + t.h * y + 1048576.0 * step) / 256;
     const auto along = [&](int perX, int perY, int shift, int at) {
       const double position = std::floor((perX * x + perY * y + 4096.0 * shift) * step / depth + 0.5);

@@ -26,10 +26,15 @@ inline Nv21Buffer modelWarp(ConstNv21 frame, Size window, const GridMapping& map
       warped.luma.at(x, y) = bilinear(frame.luma, std::clamp(sx >> 5, 0, width - 2), 1,
                                       std::clamp(sy >> 5, 0, height - 2), sx & 31, sy & 31, 32);
       if (x % 2 || y % 2 || y / 2 >= warped.chroma.height) continue;
+      // A pair's centre, half a grid pixel beyond (x, y), less half a frame pixel: Q6 in chroma samples.
+      const int centring = (mapping.step - 32 + 1) >> 1;
+      const int centreX = gridX * mapping.step + centring, centreY = gridY * mapping.step + centring;
+      const int cx = tx + ((a * centreX + b * centreY + 2048) >> 12);
+      const int cy = ty + ((c * centreX + d * centreY + 2048) >> 12);
       for (const int channel : {0, 1}) {
         warped.chroma.at(x + channel, y / 2) =
-            bilinear(frame.chroma, (std::clamp(sx >> 5, 0, width - 4) & ~1) + channel, 2,
-                     std::clamp(sy >> 5, 0, height - 4) >> 1, sx & 63, sy & 63, 64);
+            bilinear(frame.chroma, (std::clamp(cx >> 5, 0, width - 4) & ~1) + channel, 2,
+                     std::clamp(cy >> 5, 0, height - 4) >> 1, cx & 63, cy & 63, 64);
       }
     }
   }

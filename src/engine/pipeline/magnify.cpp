@@ -5,6 +5,7 @@
 
 #include "engine/pipeline/catmull_rom.h"
 #include "engine/pipeline/magnify_rows.h"
+#include "image/chroma_siting.h"
 #include "image/fixed_point.h"
 #include "image/transform.h"
 #include "platform/cpu.h"
@@ -37,13 +38,20 @@ class Axis {
     mStep = static_cast<int>(1.0 / ratio * (1 << kStepBits) + 0.5);
   }
 
-  // Q5 in luma pixels, which is also Q6 in chroma samples.
-  int position(int index) const {
-    const int64_t exact = mStart + int64_t{index} * mStep;
-    return std::clamp(static_cast<int>(roundShift(exact, kStepBits - kPositionBits)), kPositionOne, mLast);
+  // Of luma pixel `index`: Q5 in luma pixels.
+  int position(int index) const { return clamped(mStart + int64_t{index} * mStep); }
+
+  // Of the centre of chroma sample `index`: Q5 in luma pixels, which is also Q6 in chroma samples.
+  int chromaPosition(int index) const {
+    return clamped(mStart + int64_t{2 * index} * mStep +
+                   chromaCentring(int64_t{mStep}, int64_t{1} << kStepBits));
   }
 
  private:
+  int clamped(int64_t exact) const {
+    return std::clamp(static_cast<int>(roundShift(exact, kStepBits - kPositionBits)), kPositionOne, mLast);
+  }
+
   int64_t mStart;
   int mLast;
   int mStep;
@@ -156,19 +164,20 @@ void magnifyLuma(ConstPlane<uint8_t> source, Axis across, Axis down, Plane<uint8
   }
 }
 
-// A pair is sampled where its top left luma pixel is. An odd row ends with the V of one more pair.
+// A pair is sampled at its centre, as its luma pixels are at theirs. An odd row ends with the V of one more
+// pair.
 void magnifyChroma(ConstPlane<uint8_t> source, Axis across, Axis down, Plane<uint8_t> output, int top,
                    int bottom) {
   ChromaColumns columns;
   locateColumns(columns, output.width, source.width, 2,
-                [across](int x) { return across.position(evenFloor(x)) / kChromaFractionOne * 2 + x % 2; });
+                [across](int x) { return across.chromaPosition(x / 2) / kChromaFractionOne * 2 + x % 2; });
   for (int x = 0; x < output.width; ++x) {
-    columns.fraction[x] = across.position(evenFloor(x)) % kChromaFractionOne;
+    columns.fraction[x] = across.chromaPosition(x / 2) % kChromaFractionOne;
   }
 
   StretchedRows<uint8_t, 2> ring;
   for (int y = top; y < bottom; ++y) {
-    const int position = down.position(2 * y);
+    const int position = down.chromaPosition(y);
     const int upper = position / kChromaFractionOne;
     ring.advanceTo(upper, [&](int row, uint8_t* slot) { stretchChromaRow(source.row(row), columns, slot); });
     combineChromaRows(ring.row(upper), ring.row(upper + 1), position % kChromaFractionOne, output.row(y),

@@ -1,8 +1,8 @@
 // Magnifies an NV21 image: luma by separable Catmull-Rom convolution, chroma bilinearly.
 //
-// Output pixel 0 lies on the crop's first pixel. Positions are rounded to 1/32 pixel and kept where all four
-// taps are inside the source, so its outermost pixel on the left and top, and two on the right and bottom,
-// are never sampled at their centres.
+// Output pixel 0 lies on the crop's first pixel, and a chroma pair between its two luma pixels, as in the
+// source. Positions are rounded to 1/32 pixel and kept where all four taps are inside the source, so its
+// outermost pixel on the left and top, and two on the right and bottom, are never sampled at their centres.
 #pragma once
 
 #include "image/plane.h"

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "filtergraph/image_desc.h"
+#include "image/chroma_siting.h"
 #include "image/fixed_point.h"
 #include "image/geometry.h"
 #include "image/transform.h"
@@ -17,10 +18,12 @@ constexpr int samplingStep(int sourceWidth, int outputWidth) {
 }
 
 // The output pixels laid over the reference frame. Pixels are counted in luma units: a chroma pair has the
-// column of its first element and twice its row. Positions are in Q5 luma pixels.
+// column of its first element and twice its row. Positions are in Q5 luma pixels, and chroma reads them as
+// Q6 pairs and rows.
 //
-// A transform maps these positions as they are, origin included, so that the identity samples exactly where
-// the resize does.
+// A chroma pair is placed at its centre, as luma pixels are at theirs: the origin of a chroma grid lies
+// chromaCentring() beyond that of its luma. A transform maps these positions as they are, origin included,
+// so that the identity samples exactly where the resize does.
 struct SamplingGrid {
   int step = kPositionOne;
   Point origin;  // the position of output pixel (0, 0)
@@ -30,8 +33,9 @@ struct SamplingGrid {
   static constexpr SamplingGrid between(const ImageDesc& in, const ImageDesc& out, int channels) {
     const bool spansOutput = columnsOf(out.calcRect()) == columnsOf(out.input);
     const Rect source = spansOutput ? in.calcRect() : in.input;
-    return {samplingStep(source.width, out.input.width),
-            {source.left * kPositionOne, in.input.top * channels * kPositionOne}};
+    const int step = samplingStep(source.width, out.input.width);
+    const int centring = channels == 2 ? chromaCentring(step, kPositionOne) : 0;
+    return {step, {source.left * kPositionOne + centring, in.input.top * channels * kPositionOne + centring}};
   }
 
   constexpr Point positionOf(Point pixel) const {

@@ -3,8 +3,10 @@
 #include <variant>
 
 #include "filtergraph/graphs/bilinear_graphs.h"
+#include "filtergraph/nodes/warp/sampling_grid.h"
 #include "filtergraph/pointwise_node.h"
 #include "support/bilinear_model.h"
+#include "support/chroma_edges.h"
 #include "support/graph_runner.h"
 #include "support/status.h"
 
@@ -195,6 +197,33 @@ TEST(BilinearWarp, TheIdentityEqualsTheResizeAtAnyCropOrigin) {
       EXPECT_TRUE(sameImage(warpFrame(frame, g, AffineTransform{}, blockSize).window(inner),
                             ConstNv21{luma, chroma}.window(inner)))
           << g << ", block " << blockSize;
+    }
+  }
+}
+
+TEST(Bilinear, PutsChromaEdgesOnLumaEdgesAtAnyScale) {
+  constexpr int kSide = 8;
+  const Nv21Buffer frame = colouredSquares({96, 64}, kSide);
+  const Rect crop{10, 6, 64, 40};
+  for (const double zoom : {1.0, 1.5, 2.0, 4.0}) {
+    const Geometry g{frame.size(), crop, {static_cast<int>(64 * zoom), static_cast<int>(40 * zoom)}};
+    const double step = samplingStep(crop.width, g.output.width) / 32.0;
+    // The middle of the square from (24, 16).
+    const Point middle{static_cast<int>((28 - crop.left) / step), static_cast<int>((20 - crop.top) / step)};
+    Nv21Buffer resized = flatImage(g.output, 0);
+    copyPlane(runPlaneGraph<uint8_t>(frame.luma, g.in(), g.out()).view(), resized.luma);
+    copyPlane(runPlaneGraph<uint8_t>(frame.chroma, g.in().chroma(), g.out().chroma()).view(), resized.chroma);
+    const AffineTransform moved{.tx = 20, .ty = -12};
+    const struct {
+      const char* name;
+      Nv21Buffer result;
+    } cases[] = {{"resized", std::move(resized)},
+                 {"warped", warpFrame(frame, g, moved, kExact)},
+                 {"warped in blocks", warpFrame(frame, g, moved, 16)}};
+    for (const auto& [name, result] : cases) {
+      const ChromaShift shift = chromaShiftThrough(result, middle, kSide / step);
+      EXPECT_TRUE(std::abs(shift.across) <= 0.1 && std::abs(shift.down) <= 0.1 && shift.edges > 0)
+          << shift << ", " << name << " at zoom " << zoom;
     }
   }
 }
