@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/pipeline/interpolator.h"
 #include "fusion/grid_mapping.h"
 #include "image/fixed_point.h"
 #include "platform/log.h"
@@ -16,16 +17,25 @@ constexpr int kMaxGridSide = 16384;          // keeps the accumulators' size wit
 
 }  // namespace
 
-FusionGrid planFusionGrid(const arx_vexa_buffer_t& frame, float interScale) {
-  const bool roundUp = interScale < frame.zoom;
-  const float scale =
-      std::max(get_closest_scalefactor(std::min(interScale, frame.zoom), roundUp), kMinGridScale);
+FusionGrid planFusionGrid(Size frame, Rect window, float zoom, float interScale) {
+  const bool roundUp = interScale < zoom;
+  const float scale = std::max(get_closest_scalefactor(std::min(interScale, zoom), roundUp), kMinGridScale);
   const int step = gridStepOf(scale);
-  // Rounded up, so that the grid holds all of the zoom window and the output need not stretch what it holds.
-  // A window of less than one multiple is left empty.
-  const auto onGrid = [step](int start, int length, int multiple) {
-    const int exact = (length + start % 2) * kPositionOne;
-    return exact / step < multiple ? 0 : roundUpTo(divideRoundingUp(exact, step), multiple);
+  struct Side {
+    int coveredStart;  // in frame pixels
+    int size;          // in grid pixels
+  };
+  // From the earlier of the two starts to the interpolator's reach past the window, as far as the frame
+  // goes, rounded up: the output need not stretch what the grid holds, nor repeat its edges. A window of less
+  // than one multiple is left empty.
+  const auto side = [step](int start, int length, int frameLength, int multiple) {
+    const int windowStart = start * kPositionOne, windowEnd = (start + length) * kPositionOne;
+    const int onFramePixel = fusedStartBefore(windowStart, step, kPositionOne);
+    const int first = std::min(fusedStartBefore(windowStart, step, step) * step, onFramePixel * kPositionOne);
+    const int last =
+        std::max(windowEnd, std::min(windowEnd + kInterpolatorReachAfter * step, frameLength * kPositionOne));
+    const bool empty = length * kPositionOne / step < multiple;
+    return Side{onFramePixel, empty ? 0 : roundUpTo(divideRoundingUp(last - first, step), multiple)};
   };
   // The frame pixels that a grid side spans. A resampler that takes the step from the two lengths must find
   // this step, not the next: the span stays below that step's. It is even where that allows.
@@ -33,12 +43,12 @@ FusionGrid planFusionGrid(const arx_vexa_buffer_t& frame, float interScale) {
     const int least = divideRoundingUp(length * step, kPositionOne);
     return evenCeil(least) * kPositionOne < (step + 1) * length ? evenCeil(least) : least;
   };
-  const Size size{onGrid(frame.crop_left, frame.crop_width, kGridStep.width),
-                  onGrid(frame.crop_top, frame.crop_height, kGridStep.height)};
+  const Side across = side(window.left, window.width, frame.width, kGridStep.width);
+  const Side down = side(window.top, window.height, frame.height, kGridStep.height);
   return {scale,
-          size,
-          {evenFloor(frame.crop_left), evenFloor(frame.crop_top), spanned(size.width), spanned(size.height)},
-          frame.crop()};
+          {across.size, down.size},
+          {across.coveredStart, down.coveredStart, spanned(across.size), spanned(down.size)},
+          window};
 }
 
 int FusionGrid::step() const { return gridStepOf(scale); }

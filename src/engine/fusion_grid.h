@@ -9,10 +9,10 @@ namespace arx {
 
 struct FusionGrid {
   float scale = 0;  // grid pixels per frame pixel, of the form 32 / n
-  Size size;     // the width a multiple of 8 and the height of 4, no smaller than the zoom window on the grid
-  Rect covered;  // the part of the frames that this size spans, from the zoom window's even origin; it may
-                 // reach past their edges
-  Rect window;   // the zoom window, in frame pixels
+  Size size;        // the width a multiple of 8 and the height of 4
+  Rect covered;     // the part of the frames that this size spans, from an even frame pixel; it may reach
+                    // past their edges
+  Rect window;      // the zoom window, in frame pixels
 
   // The distance between two grid pixels, in Q5 frame pixels.
   int step() const;
@@ -22,8 +22,11 @@ struct FusionGrid {
   SubPixelRect windowOnGrid(Point origin) const;
 };
 
-// The scale is near the smaller of the frame's zoom and `interScale`; the output interpolator does the rest.
-FusionGrid planFusionGrid(const arx_vexa_buffer_t& firstFrame, float interScale);
+// The scale is near the smaller of `zoom` and `interScale`; the output interpolator does the rest. The grid
+// holds `window` of frames of size `frame`, and what the interpolator reads around it where the frames hold
+// that, whether it starts on an even grid point (the grid's pixel (0, 0) at the first engine's margin,
+// from fusedStartBefore()) or on the even frame pixel `covered` starts on.
+FusionGrid planFusionGrid(Size frame, Rect window, float zoom, float interScale);
 
 // The fused image with the record that describes it to the stages.
 struct FusedImage {

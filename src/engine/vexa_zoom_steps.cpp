@@ -131,7 +131,8 @@ Status ARXVexaZoom::processStage1(int index) {
 Status ARXVexaZoom::processStage2() {
   arx_vexa_buffer_t& first = mInputQueue[0].buffer;
   printBufferInfo(first, "ARXVexaZoom input sr");
-  const FusionGrid grid = planFusionGrid(first, mInterScale);
+  const FusionGrid grid =
+      planFusionGrid(mContext->crop.size(), mContext->crop.crop(), first.zoom, mInterScale);
   FusedImage fused;
   RETURN_IF_FAILED(fused.allocate(grid.size));
   arx_vexa_sr_result_t result{.out = &fused.record};

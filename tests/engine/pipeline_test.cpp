@@ -9,6 +9,7 @@
 #include "engine/pipeline/context.h"
 #include "engine/pipeline/core_fusion.h"
 #include "engine/pipeline/feature_track.h"
+#include "engine/pipeline/interpolator.h"
 #include "engine/pipeline/postprocess.h"
 #include "engine/pipeline/preprocess.h"
 #include "engine/pipeline/reference.h"
@@ -46,7 +47,7 @@ struct Pipeline {
   }
 
   void init() {
-    const FusionGrid grid = planFusionGrid(frame, 1.5f);
+    const FusionGrid grid = planFusionGrid(frame.size(), ctx->crop.crop(), frame.zoom, 1.5f);
     params.scale = grid.scale;
     ASSERT_OK(fused.allocate(grid.size));
     ASSERT_OK(arx_vexa_init(params, {.out = &fused.record}, *ctx));
@@ -58,15 +59,54 @@ struct Pipeline {
   std::unique_ptr<arx_vexa_private_t> ctx;
 };
 
+FusionGrid planFor(Size frame, Rect window, float zoom) { return planFusionGrid(frame, window, zoom, 1.5f); }
+
 TEST(FusionGrid, FollowsTheSmallerOfZoomAndIntermediateScale) {
-  const FusionGrid zoomed = planFusionGrid(frameRecord({2224, 1680}, {112, 90, 2000, 1500}), 1.5f);
+  const FusionGrid zoomed = planFor({2224, 1680}, {112, 90, 2000, 1500}, 2);
   EXPECT_EQ(zoomed.scale, 32.0f / 21);
-  EXPECT_EQ(zoomed.size, (Size{3048, 2288}));  // 3047.6 x 2285.7, rounded up
-  EXPECT_EQ(zoomed.covered, (Rect{112, 90, 2002, 1502}));
+  // 3047.6 x 2285.7, from up to 4 grid pixels before the window to 3 after it, rounded up
+  EXPECT_EQ(zoomed.size, (Size{3056, 2292}));
+  EXPECT_EQ(zoomed.covered, (Rect{110, 88, 2006, 1506}));
   const SubPixelRect window = zoomed.windowOnGrid({112 * 32 - 21, 90 * 32});
   EXPECT_EQ(window, (SubPixelRect{1, 0, 2000 * 32 / 21.0, 1500 * 32 / 21.0}));
-  EXPECT_EQ(planFusionGrid(frameRecord({400, 300}, {0, 0, 400, 300}, 1), 1.5f).size, (Size{400, 300}));
-  EXPECT_EQ(planFusionGrid(frameRecord({400, 300}, {0, 0, 268, 200}, 1.5f), 1.5f).scale, 32.0f / 22);
+  EXPECT_EQ(planFor({400, 300}, {0, 0, 400, 300}, 1).size, (Size{400, 300}));
+  EXPECT_EQ(planFor({400, 300}, {0, 0, 268, 200}, 1.5f).scale, 32.0f / 22);
+}
+
+TEST(FusionGrid, HoldsWhatTheInterpolatorReadsAroundTheWindow) {
+  const struct {
+    Size frame;
+    Rect window;
+    float zoom;
+  } cases[] = {
+      {{4000, 3000}, {1500, 1124, 1000, 750}, 4},   {{5312, 2988}, {1992, 1118, 1328, 746}, 4},
+      {{5952, 3348}, {142, 82, 5668, 3188}, 1.05f}, {{1280, 960}, {481, 359, 319, 243}, 4},
+      {{1280, 960}, {2, 2, 1276, 956}, 1},          {{1280, 960}, {0, 0, 1280, 960}, 1},
+      {{800, 600}, {300, 200, 200, 150}, 0.5f},     {{2224, 1680}, {1000, 1490, 1224, 190}, 2},
+  };
+  for (const auto& test : cases) {
+    const FusionGrid grid = planFor(test.frame, test.window, test.zoom);
+    const int step = grid.step();
+    const auto context = testing::Message()
+                         << test.window << " of " << test.frame << " at zoom " << test.zoom;
+    // Each side from where the first engine's margin puts the grid, and from where the second engine's does.
+    for (const Point origin : {Point{fusedStartBefore(test.window.left * kPositionOne, step, step) * step,
+                                     fusedStartBefore(test.window.top * kPositionOne, step, step) * step},
+                               Point{grid.covered.left * kPositionOne, grid.covered.top * kPositionOne}}) {
+      const SubPixelRect window = grid.windowOnGrid(origin);
+      const auto holds = [&](double start, double length, int size, int frameStart, int frameEnd) {
+        const double before = std::min<double>(kInterpolatorReachBefore, frameStart * kPositionOne / step);
+        const double after = std::min<double>(kInterpolatorReachAfter, frameEnd * kPositionOne / step);
+        return start >= before && start + length + after <= size + 1e-9;
+      };
+      EXPECT_TRUE(holds(window.left, window.width, grid.size.width, test.window.left,
+                        test.frame.width - test.window.right()))
+          << context << " from " << origin.x;
+      EXPECT_TRUE(holds(window.top, window.height, grid.size.height, test.window.top,
+                        test.frame.height - test.window.bottom()))
+          << context << " from " << origin.y;
+    }
+  }
 }
 
 TEST(Context, DigitalGainRisesAsTheSceneDarkens) {
@@ -81,7 +121,7 @@ TEST(Context, MarginIsTheCropOriginOnTheGrid) {
   const Nv21Buffer image = flatImage({192, 162}, 0);
   Pipeline tiny(image, {86, 72, 20, 16});
   tiny.init();
-  EXPECT_EQ(tiny.ctx->margin, (Point{132, 110}));
+  EXPECT_EQ(tiny.ctx->margin, (Point{130, 108}));  // 131.0 x 109.7, less one and even
   EXPECT_EQ(tiny.ctx->border, 0);
 
   const Nv21Buffer wideImage = flatImage({5312, 8}, 0);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "image/fixed_point.h"
+#include "interface/frame_geometry.h"
 #include "support/client.h"
 #include "support/environment.h"
 
@@ -109,6 +111,145 @@ TEST(OutputGeometry, ThePictureCoversTheZoomWindowOnGridsOfAnySize) {
     EXPECT_LT(std::abs(worst) / window.width, 0.0025)
         << "board " << test.board << ", " << test.frame << " at zoom " << test.zoom << " into " << size
         << ": an edge is " << worst << " frame pixels off";
+  }
+}
+
+// How many lines, from `first` on in steps of `direction`, are copies of the one before them.
+int repeatedLines(int first, int direction, int count, auto lineEquals) {
+  int repeats = 0;
+  while (repeats + 1 < count && lineEquals(first + repeats * direction, first + (repeats + 1) * direction)) {
+    ++repeats;
+  }
+  return repeats;
+}
+
+struct Edges {
+  int top, bottom, left, right;  // the lines at each edge that repeat their inner neighbour
+};
+
+Edges repeatedEdges(ConstPlane<uint8_t> luma) {
+  const auto sameRows = [&](int a, int b) {
+    return std::equal(luma.row(a), luma.row(a) + luma.width, luma.row(b));
+  };
+  const auto sameColumns = [&](int a, int b) {
+    for (int y = 0; y < luma.height; ++y) {
+      if (luma.at(a, y) != luma.at(b, y)) return false;
+    }
+    return true;
+  };
+  return {repeatedLines(0, 1, luma.height, sameRows),
+          repeatedLines(luma.height - 1, -1, luma.height, sameRows),
+          repeatedLines(0, 1, luma.width, sameColumns),
+          repeatedLines(luma.width - 1, -1, luma.width, sameColumns)};
+}
+
+// The mean difference between the picture and `window` of the frame, bilinearly enlarged with the
+// interpolator's alignment and moved by `shift` frame pixels, over every fifth row and column.
+double differenceFromWindow(ConstPlane<uint8_t> picture, ConstPlane<uint8_t> frame, Rect window,
+                            Point shift) {
+  const double stepX = static_cast<double>(window.width) / picture.width;
+  const double stepY = static_cast<double>(window.height) / picture.height;
+  constexpr int kEvery = 5;
+  double sum = 0;
+  int count = 0;
+  for (int y = 0; y < picture.height; y += kEvery) {
+    const double fy = std::clamp(window.top + shift.y + y * stepY, 0.0, frame.height - 1.001);
+    const int iy = static_cast<int>(fy);
+    for (int x = 0; x < picture.width; x += kEvery) {
+      const double fx = std::clamp(window.left + shift.x + x * stepX, 0.0, frame.width - 1.001);
+      const int ix = static_cast<int>(fx);
+      const double ax = fx - ix, ay = fy - iy;
+      const double value = (frame.at(ix, iy) * (1 - ax) + frame.at(ix + 1, iy) * ax) * (1 - ay) +
+                           (frame.at(ix, iy + 1) * (1 - ax) + frame.at(ix + 1, iy + 1) * ax) * ay;
+      sum += std::abs(picture.at(x, y) - value);
+      ++count;
+    }
+  }
+  return sum / count;
+}
+
+// The frame-pixel shift, of those up to two each way, that brings the enlarged window closest to the picture.
+Point bestShift(ConstPlane<uint8_t> picture, ConstPlane<uint8_t> frame, Rect window) {
+  Point best;
+  double least = differenceFromWindow(picture, frame, window, best);
+  for (int dy = -2; dy <= 2; ++dy) {
+    for (int dx = -2; dx <= 2; ++dx) {
+      const double difference = differenceFromWindow(picture, frame, window, {dx, dy});
+      if (difference < least) {
+        least = difference;
+        best = {dx, dy};
+      }
+    }
+  }
+  return best;
+}
+
+constexpr int kShortestBurst = 3;
+
+// The burst is the same frame again and again, which the engines fuse as they would a still scene.
+int fuseInPlace(Nv21 output, const Nv21Buffer& frame, __srinfo info) {
+  __srimage image = clientImage(frame);
+  std::array<__srimage*, kShortestBurst> inputs;
+  inputs.fill(&image);
+  __srimage outputImage = clientImage(output);
+  const Client client(kShortestBurst);
+  return Tarnik(client.handle, inputs.data(), &outputImage, info);
+}
+
+// A 32-bit process under the address sanitizer, as the tests run on ARM, runs out of address space with
+// bursts of large frames.
+constexpr bool kRoomForLargeFrames = sizeof(void*) > 4;
+constexpr int kLargeFrame = 2'500'000;  // pixels
+
+TEST(OutputGeometry, ThePicturesEdgesComeFromTheFrames) {
+  // Every pixel of the noise is its own, so a repeated edge line can only come from a grid that ends too
+  // soon. The zoom windows leave frame pixels on every side.
+  const struct {
+    Size frame;
+    float zoom;
+  } cases[] = {
+      {{4000, 3000}, 2.0f}, {{4000, 3000}, 4.0f}, {{5312, 2988}, 4.0f}, {{5952, 3348}, 1.05f},
+      {{1280, 960}, 4.0f},  {{1280, 960}, 2.0f},  {{5312, 400}, 2.0f},
+  };
+  for (const char* board : {"4", "12"}) {
+    const ScopedProperty property("vexa.targetBoard", board);
+    for (const auto& test : cases) {
+      if (!kRoomForLargeFrames && test.frame.area() > kLargeFrame) continue;
+      const Nv21Buffer frame = randomImage(test.frame, 7);
+      const __srinfo info{test.zoom, 100};
+      const arx_vexa_dimensions_t zoomed = zoomCropSize(clientImage(frame), test.frame, test.zoom);
+      const Size copy = copySize(test.frame, zoomed);
+      for (const bool inPlace : {true, false}) {
+        if (!inPlace && copy == test.frame) continue;  // the engine would see what the one call gives it
+        Nv21Buffer output = flatImage(test.frame, 1);
+        if (inPlace) {
+          ASSERT_EQ(fuseInPlace(output, frame, info), TARNIK_OK);
+        } else {
+          Burst burst;
+          for (int i = 0; i < kShortestBurst; ++i) burst.frames.push_back(copyOf(frame));
+          ASSERT_EQ(fuseInto(output, burst, {.info = info}), TARNIK_OK);
+        }
+        const auto context = testing::Message()
+                             << "board " << board << ", " << test.frame << " at zoom " << test.zoom
+                             << (inPlace ? " in one call" : " frame by frame");
+        const Edges edges = repeatedEdges(output.luma);
+        EXPECT_EQ(edges.top, 0) << context;
+        EXPECT_EQ(edges.bottom, 0) << context;
+        EXPECT_EQ(edges.left, 0) << context;
+        EXPECT_EQ(edges.right, 0) << context;
+
+        // The pipeline takes the zoom window of frames 5312 wide or more two rows higher. Without a copy, the
+        // engine sees the client's frame; with one, a little more than the window.
+        const arx_vexa_rect_t copied = copyWindow(clientImage(frame), copy, false);
+        const Rect inCopy = centredCrop(copy, zoomed);
+        const Rect window =
+            inPlace ? centredCrop(test.frame, zoomed)
+                    : Rect{copied.left + inCopy.left, copied.top + inCopy.top, inCopy.width, inCopy.height};
+        const int engineWidth = inPlace ? test.frame.width : copy.width;
+        EXPECT_EQ(bestShift(output.luma, frame.luma, window), (Point{0, engineWidth >= 5312 ? -2 : 0}))
+            << context;
+      }
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <new>
 
+#include "engine/pipeline/interpolator.h"
 #include "image/fixed_point.h"
 #include "platform/log.h"
 #include "runtime/mutex.h"
@@ -146,12 +147,17 @@ Status arx_vexa_init(const arx_vexa_sr_params_t& params, const arx_vexa_sr_resul
   ctx.out_data = result.out->image();
   ctx.map = halfMapSize(result.out->size());
 
+  // The fused image starts on an even grid point before the zoom window, by what the interpolator reads.
+  const int step = gridStepOf(ctx.scale);
+  const auto marginOf = [step](int windowStart) {
+    return fusedStartBefore(windowStart * kPositionOne, step, step);
+  };
+  ctx.margin = {marginOf(ctx.crop.crop_left), marginOf(ctx.crop.crop_top)};
   const auto onGrid = [&](int position) {
     return static_cast<int>(static_cast<float>(position) * ctx.scale + 0.5);
   };
-  const Point origin{onGrid(ctx.crop.crop_left), onGrid(ctx.crop.crop_top)};
-  ctx.margin = {evenCeil(origin.x), evenCeil(origin.y)};
-  ctx.border = origin == Point{} ? static_cast<int>(ctx.scale * kReferenceBorder) : 0;
+  const bool atCorner = onGrid(ctx.crop.crop_left) == 0 && onGrid(ctx.crop.crop_top) == 0;
+  ctx.border = atCorner ? static_cast<int>(ctx.scale * kReferenceBorder) : 0;
   ctx.lut_choice = selectChromaLUT(ctx.frames[ctx.ref].chroma, &params.frames[0]->faces, ctx.chroma_tables);
 
   RETURN_IF_FAILED(allocateOrReport(ctx.plane_a, result.out->size()));

@@ -46,7 +46,8 @@ struct arx_vexa_private_t {
   Nv21 out_data;  // the fused image, which the engine owns
   Size map;       // of the maps below, which have half its resolution
   int32_t map_step = kHalfMapStep;
-  Point margin;        // where the fused image lies on a grid that spans the whole frame; even
+  Point margin;        // where the fused image starts on a grid that spans the whole frame; even, and
+                       // before the zoom window by what the output interpolator reads
   int32_t border = 0;  // width of the rim that plane_a takes from the reference
   int32_t lut_choice = 0;
   Nv21Buffer plane_a;                // the normalised image, on its way to out_data

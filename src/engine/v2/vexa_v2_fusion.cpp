@@ -48,7 +48,8 @@ Status Vexa_v2::processStage2() {
 }
 
 Status Vexa_v2::preparePipeline(Fusion& fusion) {
-  fusion.grid = planFusionGrid(mInputQueue[0].buffer, mInterScale);
+  const arx_vexa_buffer_t& window = mContext->crop;
+  fusion.grid = planFusionGrid(window.size(), window.crop(), mInputQueue[0].buffer.zoom, mInterScale);
   RETURN_IF_FAILED(fusion.image.allocate(fusion.grid.size));
   RETURN_IF_FAILED(fusion.sums.allocate(Nv21::packedBytes(fusion.grid.size)));
   fusion.params = stageParams();
@@ -69,13 +70,10 @@ Status Vexa_v2::startScheduler(Size grid) {
   return mScheduler->run(/*wait=*/true);
 }
 
-// The grid starts where the pipeline's zoom window does, and spans what its size covers.
 Status Vexa_v2::seedWithReference(Fusion& fusion) {
   const arx_vexa_private_t& ctx = *mContext;
-  const Rect covered{ctx.crop.crop_left, ctx.crop.crop_top, fusion.grid.covered.width,
-                     fusion.grid.covered.height};
   mCoreLoop = std::make_unique<CoreLoop<uint32_t>>(
-      *mScheduler, ctx.tuning.blend, ctx.crop.size(), covered,
+      *mScheduler, ctx.tuning.blend, ctx.crop.size(), fusion.grid.covered,
       CoreLoop<uint32_t>::Planes{
           .reference = ctx.out_data, .fused = ctx.plane_a, .sums = fusion.sums.data()});
   return mCoreLoop->setRefFrame(ctx.frames[mRefIndex], mRefIndex);
