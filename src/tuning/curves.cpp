@@ -176,20 +176,18 @@ constexpr Curve kCalibratedDitherMax{{40, 2}, {100, 4}};
 constexpr Curve kCalibratedBlendPeak{{100, 3}, {300, 4}, {800, 4}, {1600, 5}};
 
 // That peak is low for the noise above ISO 400, so the engine would take noise for motion and all but stop
-// blending. Filtering the frames' luma and chroma harder keeps the noise below it. Camera noise is
-// correlated, so its luma lies mostly in the middle and coarse bands; the peak is lowest for the noise from
-// ISO 1000 up, and there their filter is full. Up to ISO 400 the frames' filter is as light as the other
-// sets' would be, and their chroma is left alone: it holds colour detail.
+// blending. Filtering the frames' luma harder keeps the noise below it. Camera noise is correlated, so its
+// luma lies mostly in the middle and coarse bands; the peak is lowest for the noise from ISO 1000 up, and
+// there their filter is full. Up to ISO 400 the frames' filter is as light as the other sets' would be.
 constexpr Shrinkage kCalibratedFrameShrinkage{
     {Curve{{300, 0.5f}, {400, 0.62f}, {1600, 1}}, Curve{{300, 0.3f}, {400, 0.37f}, {1000, 3}},
      Curve{{400, 0}, {1000, 3}}},
     128,
     128};
-constexpr BandCurves kCalibratedFrameChromaThreshold{
-    Curve{{400, 0}, {800, 12}, {1600, 10}},
-    Curve{{400, 0}, {800, 8}, {1600, 6}},
-    Curve{{400, 0}, {800, 5}, {1600, 5}},
-};
+// From ISO 800 the frames' chroma noise also cuts their weights. A 3 x 3 median takes its specks out and
+// leaves the frames' colour edges where they are; a chroma pyramid would bleed faint colour, and the result's
+// own, whose thresholds are fixed, already bleeds as much of it as a picture can lose.
+constexpr int kCalibratedLowestFrameMedianIso = 800;
 // The share of the post filter's thresholds that is left where the frames came filtered harder.
 constexpr Curve kCalibratedFusedShrinkageShare{{400, 1}, {1600, 0.35f}};
 
@@ -366,8 +364,8 @@ struct RowBuilder {
       const PostWaveletParams frames = waveletFilter(kCalibratedFrameShrinkage);
       row.swt_filter.thr = row.swt_filter.thr_ref = frames.thr;
       row.swt_filter.slope = row.swt_filter.slope_ref = frames.slope;
-      setChromaThresholds(row.pre_proc_cnf, kCalibratedFrameChromaThreshold);
-      row.pre_proc_cnf.ref_enable = row.pre_proc_cnf.non_ref_enable = row.pre_proc_cnf.thr[0] > 0;
+      const bool speckled = iso >= kCalibratedLowestFrameMedianIso;
+      row.pre_proc_cnf = {.median = speckled, .ref_enable = speckled, .non_ref_enable = speckled};
       const float share = kCalibratedFusedShrinkageShare(iso);
       for (auto* thresholds : {&row.enf_postproc_y.thr0_sb, &row.enf_postproc_y.thr1_sb}) {
         for (uint16_t& threshold : *thresholds) threshold = nearest(threshold * share);

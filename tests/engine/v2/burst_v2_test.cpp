@@ -106,6 +106,45 @@ TEST_F(SecondGeneration, NoiseAsStrongAsTheIsoSaysIsNotTakenForMotion) {
   }
 }
 
+// Faint colour next to grey is what chroma filters bleed first. The result's own filter of board 12 takes
+// some of it in poor light; the frames' filter must take no more.
+TEST_F(SecondGeneration, FaintColourKeepsItsSaturationInPoorLight) {
+  constexpr int kCount = 8, kIso = 1600, kFade = 3;
+  const auto fade = [](Nv21Buffer frame) {
+    for (int y = 0; y < frame.chroma.height; ++y) {
+      for (uint8_t& sample : std::span(frame.chroma.row(y), frame.chroma.width)) {
+        sample = static_cast<uint8_t>(kNeutralChroma + (sample - kNeutralChroma) / kFade);
+      }
+    }
+    return frame;
+  };
+  Burst burst = shootBurst(scene(), {.count = kCount, .noise = 0.2 * std::sqrt(kIso)});
+  for (Nv21Buffer& frame : burst.frames) frame = fade(std::move(frame));
+  VexaDebugInfo record{};
+  const Nv21Buffer fused = fuse(burst, {.info = {1.0f, kIso}}, &record);
+  const Nv21Buffer truth = fade(scene().shoot(burst.poses[record.refFrameIndex]));
+
+  // The slope of the picture's chroma on the truth's, inside areas of one colour.
+  constexpr int kReach = 4;  // samples of the same channel either side, and rows above and below
+  double along = 0, squared = 0;
+  for (int y = kReach; y < truth.chroma.height - kReach; ++y) {
+    for (int x = 2 * kReach; x < truth.chroma.width - 2 * kReach; ++x) {
+      const int value = truth.chroma.at(x, y);
+      bool flat = true;
+      for (int dy = -kReach; dy <= kReach && flat; ++dy) {
+        for (int dx = -2 * kReach; dx <= 2 * kReach && flat; dx += 2) {
+          flat = truth.chroma.at(x + dx, y + dy) == value;
+        }
+      }
+      if (!flat) continue;
+      along += (value - kNeutralChroma) * (fused.chroma.at(x, y) - kNeutralChroma);
+      squared += (value - kNeutralChroma) * (value - kNeutralChroma);
+    }
+  }
+  ASSERT_GT(squared, 0);
+  EXPECT_GT(along / squared, 0.85);
+}
+
 TEST_F(SecondGeneration, FlatBurstStaysFlatOnEveryKindOfBoardAndZoom) {
   Burst burst;
   for (int i = 0; i < 2; ++i) burst.frames.push_back(flatImage({700, 541}, 150, 90, 170));
