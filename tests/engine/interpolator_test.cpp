@@ -121,8 +121,7 @@ TEST(Interpolator, PutsChromaEdgesOnLumaEdgesAtAnyScale) {
     // The middle of the square from (24, 16).
     const Point middle{static_cast<int>((28 - crop.left) * zoom), static_cast<int>((20 - crop.top) * zoom)};
     const ChromaShift shift = chromaShiftThrough(interpolate(source, output, crop), middle, kSide * zoom);
-    EXPECT_TRUE(std::abs(shift.across) <= 0.1 && std::abs(shift.down) <= 0.1 && shift.edges > 0)
-        << shift << " at zoom " << zoom;
+    EXPECT_TRUE(liesOnLuma(shift)) << shift << " at zoom " << zoom;
   }
 }
 

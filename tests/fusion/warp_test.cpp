@@ -95,8 +95,7 @@ TEST(Warp, PutsChromaEdgesOnLumaEdgesOnAnyGrid) {
     const Point middle{(28 * kPositionOne - 40) / step, (20 * kPositionOne - 24) / step};
     const ChromaShift shift = chromaShiftThrough(warpInStrips(frame, window, mapping, window.width), middle,
                                                  kSide * kPositionOne / static_cast<double>(step));
-    EXPECT_TRUE(std::abs(shift.across) <= 0.1 && std::abs(shift.down) <= 0.1 && shift.edges > 0)
-        << shift << " at a step of " << step;
+    EXPECT_TRUE(liesOnLuma(shift)) << shift << " at a step of " << step;
   }
 }
 

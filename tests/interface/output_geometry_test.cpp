@@ -185,6 +185,8 @@ Point bestShift(ConstPlane<uint8_t> picture, ConstPlane<uint8_t> frame, Rect win
 }
 
 constexpr int kShortestBurst = 3;
+constexpr int kWideFrame = 5312;   // from this width on, the pipeline takes the zoom window two rows higher
+constexpr int kWideFrameLift = 2;  // rows
 
 // The burst is the same frame again and again, which the engines fuse as they would a still scene.
 int fuseInPlace(Nv21 output, const Nv21Buffer& frame, __srinfo info) {
@@ -238,15 +240,16 @@ TEST(OutputGeometry, ThePicturesEdgesComeFromTheFrames) {
         EXPECT_EQ(edges.left, 0) << context;
         EXPECT_EQ(edges.right, 0) << context;
 
-        // The pipeline takes the zoom window of frames 5312 wide or more two rows higher. Without a copy, the
-        // engine sees the client's frame; with one, a little more than the window.
+        // The pipeline lifts the zoom window of wide frames. Without a copy, the engine sees the client's
+        // frame; with one, a little more than the window.
         const arx_vexa_rect_t copied = copyWindow(clientImage(frame), copy, false);
         const Rect inCopy = centredCrop(copy, zoomed);
         const Rect window =
             inPlace ? centredCrop(test.frame, zoomed)
                     : Rect{copied.left + inCopy.left, copied.top + inCopy.top, inCopy.width, inCopy.height};
         const int engineWidth = inPlace ? test.frame.width : copy.width;
-        EXPECT_EQ(bestShift(output.luma, frame.luma, window), (Point{0, engineWidth >= 5312 ? -2 : 0}))
+        EXPECT_EQ(bestShift(output.luma, frame.luma, window),
+                  (Point{0, engineWidth >= kWideFrame ? -kWideFrameLift : 0}))
             << context;
       }
     }

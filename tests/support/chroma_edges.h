@@ -105,6 +105,12 @@ inline ChromaShift chromaShiftThrough(ConstNv21 image, Point pixel, double spaci
   return {across.mean, down.mean, std::min(across.edges, down.edges)};
 }
 
+// Chroma edges lie on their luma edges when they are within a tenth of a chroma sample of them both ways.
+inline bool liesOnLuma(const ChromaShift& shift) {
+  constexpr double kTolerance = 0.1;  // chroma samples
+  return std::abs(shift.across) <= kTolerance && std::abs(shift.down) <= kTolerance && shift.edges > 0;
+}
+
 inline std::ostream& operator<<(std::ostream& out, const ChromaShift& shift) {
   return out << "chroma shifted by " << shift.across << " across and " << shift.down << " down over "
              << shift.edges << " edges";

@@ -110,6 +110,7 @@ TEST_F(SecondGeneration, NoiseAsStrongAsTheIsoSaysIsNotTakenForMotion) {
 // some of it in poor light; the frames' filter must take no more.
 TEST_F(SecondGeneration, FaintColourKeepsItsSaturationInPoorLight) {
   constexpr int kCount = 8, kIso = 1600, kFade = 3;
+  constexpr double kLeastKept = 0.85;  // of the faded colour
   const auto fade = [](Nv21Buffer frame) {
     for (int y = 0; y < frame.chroma.height; ++y) {
       for (uint8_t& sample : std::span(frame.chroma.row(y), frame.chroma.width)) {
@@ -142,7 +143,7 @@ TEST_F(SecondGeneration, FaintColourKeepsItsSaturationInPoorLight) {
     }
   }
   ASSERT_GT(squared, 0);
-  EXPECT_GT(along / squared, 0.85);
+  EXPECT_GT(along / squared, kLeastKept);
 }
 
 TEST_F(SecondGeneration, FlatBurstStaysFlatOnEveryKindOfBoardAndZoom) {

@@ -222,8 +222,7 @@ TEST(Bilinear, PutsChromaEdgesOnLumaEdgesAtAnyScale) {
                  {"warped in blocks", warpFrame(frame, g, moved, 16)}};
     for (const auto& [name, result] : cases) {
       const ChromaShift shift = chromaShiftThrough(result, middle, kSide / step);
-      EXPECT_TRUE(std::abs(shift.across) <= 0.1 && std::abs(shift.down) <= 0.1 && shift.edges > 0)
-          << shift << ", " << name << " at zoom " << zoom;
+      EXPECT_TRUE(liesOnLuma(shift)) << shift << ", " << name << " at zoom " << zoom;
     }
   }
 }
