@@ -4,28 +4,36 @@
 
 namespace arx::neon {
 
-int locateWarpSamples(PositionRamp ramp, int channels, int lastCell, int cellBytes, int count,
+int locateWarpSamples(PositionRamp ramp, int channels, WarpAxisKind kind, int lastSample, int count,
                       WarpAxis& axis) {
   static constexpr int32_t kPixelOfLane[2][4] = {{0, 1, 2, 3}, {0, 0, 2, 2}};
   const int bits = channels == 1 ? kWarpFractionBits<1> : kWarpFractionBits<2>;
+  const int cellBytes = kind == WarpAxisKind::across ? channels : 1;
   const int32x4_t start = vdupq_n_s32(ramp.start), advance = vdupq_n_s32(4 * ramp.slope);
+  const int32x4_t first = vdupq_n_s32(0), last = vdupq_n_s32(lastSample << bits);
   const int32x4_t toCell = vdupq_n_s32(-bits);
-  const uint16x8_t fractionMask = vdupq_n_u16((1 << bits) - 1), limit = vdupq_n_u16(lastCell);
+  const int16x8_t toPosition = vdupq_n_s16(static_cast<int16_t>(bits));
+  const uint16x8_t lastCell = vdupq_n_u16(static_cast<uint16_t>(lastWarpCell(kind, lastSample)));
   const uint16x8_t channelOfLane = vreinterpretq_u16_u32(vdupq_n_u32((cellBytes - 1) << 16));
   int32x4_t phase = vmlaq_n_s32(vdupq_n_s32(ramp.phase), vld1q_s32(kPixelOfLane[channels - 1]), ramp.slope);
+  const auto nextPositions = [&] {
+    const int32x4_t position = vminq_s32(vmaxq_s32(vsraq_n_s32(start, phase, kLinearBits), first), last);
+    phase = vaddq_s32(phase, advance);
+    return position;
+  };
 
   int i = 0;
   for (; i + 8 <= count; i += 8) {
-    const int32x4_t low = vsraq_n_s32(start, phase, kLinearBits);
-    phase = vaddq_s32(phase, advance);
-    const int32x4_t high = vsraq_n_s32(start, phase, kLinearBits);
-    phase = vaddq_s32(phase, advance);
-
+    const int32x4_t low = nextPositions(), high = nextPositions();
     const uint16x8_t cells =
-        vcombine_u16(vqmovun_s32(vshlq_s32(low, toCell)), vqmovun_s32(vshlq_s32(high, toCell)));
-    vst1q_u16(axis.cells + i, vmlaq_n_u16(channelOfLane, vminq_u16(cells, limit), cellBytes));
-    const int16x8_t positions = vcombine_s16(vmovn_s32(low), vmovn_s32(high));
-    vst1q_u16(axis.fractions + i, vandq_u16(vreinterpretq_u16_s16(positions), fractionMask));
+        vminq_u16(vcombine_u16(vmovn_u32(vreinterpretq_u32_s32(vshlq_s32(low, toCell))),
+                               vmovn_u32(vreinterpretq_u32_s32(vshlq_s32(high, toCell)))),
+                  lastCell);
+    vst1q_u16(axis.cells + i, vmlaq_n_u16(channelOfLane, cells, cellBytes));
+    // The positions' lower 16 bits less the cells' starts, which the fraction's few bits survive.
+    const uint16x8_t positions =
+        vcombine_u16(vmovn_u32(vreinterpretq_u32_s32(low)), vmovn_u32(vreinterpretq_u32_s32(high)));
+    vst1q_u16(axis.fractions + i, vsubq_u16(positions, vshlq_u16(cells, toPosition)));
   }
   return i;
 }

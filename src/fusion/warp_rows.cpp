@@ -10,20 +10,22 @@ namespace {
 
 constexpr int kWidestVector = 64;  // bytes
 
-template <int kChannels, int kCellBytes, WarpBorder kBorder>
-void locateSamples(PositionRamp ramp, int lastCell, int count, WarpAxis& axis) {
+template <int kChannels, WarpAxisKind kAxis, WarpBorder kBorder>
+void locateSamples(PositionRamp ramp, int lastSample, int count, WarpAxis& axis) {
   constexpr int kBits = kWarpFractionBits<kChannels>;
+  constexpr int kCellBytes = kAxis == WarpAxisKind::across ? kChannels : 1;
+  const int lastCell = lastWarpCell(kAxis, lastSample);
   int i = 0;
-  if constexpr (kHasNeon) i = neon::locateWarpSamples(ramp, kChannels, lastCell, kCellBytes, count, axis);
+  if constexpr (kHasNeon) i = neon::locateWarpSamples(ramp, kChannels, kAxis, lastSample, count, axis);
   for (; i < count; ++i) {
-    const int position = ramp.at(i & ~(kChannels - 1));
-    int cell = position >> kBits;
+    int position = ramp.at(i & ~(kChannels - 1));
     // A chroma pair is sampled at its centre, up to half a pixel from its first luma pixel, so it can reach
     // beyond the frame where luma does not.
     if constexpr (kBorder == WarpBorder::clamp || kChannels == 2)
-      cell = std::min(std::max(cell, 0), lastCell);
+      position = std::clamp(position, 0, lastSample << kBits);
+    const int cell = std::min(position >> kBits, lastCell);
     axis.cells[i] = static_cast<uint16_t>(cell * kCellBytes + (i & (kCellBytes - 1)));
-    axis.fractions[i] = static_cast<uint16_t>(position & ((1 << kBits) - 1));
+    axis.fractions[i] = static_cast<uint16_t>(position - (cell << kBits));
   }
 }
 
@@ -59,12 +61,12 @@ void warpRow(ConstPlane<uint8_t> source, const GridMapping& mapping, Point grid,
     const int length = std::min(roundUpTo(end - next, kWidestVector), end), x = end - length;
     const Point start{grid.x + x, grid.y};
     constexpr bool chroma = kChannels == 2;
-    locateSamples<kChannels, kChannels, kBorder>(chroma ? mapping.chromaRampX(start) : mapping.rampX(start),
-                                                 source.width / kChannels - 2, length, xs);
-    locateSamples<kChannels, 1, kBorder>(chroma ? mapping.chromaRampY(start) : mapping.rampY(start),
-                                         source.height - 2, length, ys);
-    gatherCells<kChannels>([source](int y) { return source.row(y); }, source.width, xs.cells, ys.cells,
-                           length, cells.upper, cells.lower);
+    locateSamples<kChannels, WarpAxisKind::across, kBorder>(
+        chroma ? mapping.chromaRampX(start) : mapping.rampX(start), source.width / kChannels - 1, length, xs);
+    locateSamples<kChannels, WarpAxisKind::down, kBorder>(
+        chroma ? mapping.chromaRampY(start) : mapping.rampY(start), source.height - 1, length, ys);
+    const auto rowAt = [source](int y) { return source.row(std::min(y, source.height - 1)); };
+    gatherCells<kChannels>(rowAt, source.width, xs.cells, ys.cells, length, cells.upper, cells.lower);
     interpolateSamples<kWarpFractionBits<kChannels>>(cells, xs, ys, out + x, length);
   }
 }

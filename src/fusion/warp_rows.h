@@ -10,8 +10,8 @@
 
 namespace arx {
 
-// What becomes of a luma cell outside the frame: it moves to the nearest one inside, or the caller rules it
-// out. A chroma cell always moves.
+// What becomes of a luma sample outside the frame: it moves to the nearest position inside, or the caller
+// rules it out. A chroma sample always moves.
 enum class WarpBorder { clamp, noop };
 
 inline constexpr int kWarpChunk = 256;
@@ -19,6 +19,16 @@ inline constexpr int kWarpChunk = 256;
 // Chroma has half the resolution, so it reads the same position with one more bit of fraction.
 template <int kChannels>
 inline constexpr int kWarpFractionBits = kPositionBits + kChannels - 1;
+
+// A sample lies between the two samples of its cell, the fraction of its position on from the first. Outside
+// the frame it is taken at the frame's nearest sample. Across, a cell is a sample and its right neighbour, so
+// the last one starts one before the last sample and takes it with a whole fraction; down, the last row is a
+// cell of its own, whose lower neighbour repeats it.
+enum class WarpAxisKind { across, down };
+
+constexpr int lastWarpCell(WarpAxisKind axis, int lastSample) {
+  return axis == WarpAxisKind::across ? lastSample - 1 : lastSample;
+}
 
 // One coordinate of a chunk's samples, one per output byte. Both bytes of a chroma pair share a position.
 struct WarpAxis {
@@ -38,8 +48,9 @@ void warpRow(ConstPlane<uint8_t> source, const GridMapping& mapping, Point grid,
 
 namespace neon {
 
-// Cells are limited to [0, lastCell], then multiplied by cellBytes, 1 or 2; with 2, the channel is added.
-int locateWarpSamples(PositionRamp ramp, int channels, int lastCell, int cellBytes, int count,
+// Positions are limited to [0, lastSample] and located as the plain form does; across a chroma row, cells are
+// in bytes, and the channel is added.
+int locateWarpSamples(PositionRamp ramp, int channels, WarpAxisKind kind, int lastSample, int count,
                       WarpAxis& axis);
 int interpolateWarpSamples(const WarpCells& cells, const WarpAxis& xs, const WarpAxis& ys, int fractionBits,
                            uint8_t* out, int count);

@@ -99,6 +99,26 @@ TEST(Warp, PutsChromaEdgesOnLumaEdgesOnAnyGrid) {
   }
 }
 
+// On a grid 32/21 as fine as the frame that starts at its origin, the first pair's centre lies 5/64 of a pair
+// before the frame's first, and the last one's 1/64 beyond the frame's last: both take the frame's own.
+TEST(Warp, TakesChromaBeyondTheFrameFromItsOuterPairs) {
+  constexpr Size kFrame{32, 32};
+  const auto ramp = [](int step) { return 60 + 10 * step; };  // V across, U down; the last pair is 210
+  Nv21Buffer frame = flatImage(kFrame, 0);
+  copyPlane(makePlane<uint8_t>(frame.chroma.size(), [&](int x, int y) { return ramp(x % 2 ? y : x / 2); }),
+            frame.chroma);
+  const Size window{evenFloor(32 * kFrame.width / 21), evenFloor(32 * kFrame.height / 21)};
+  const Nv21Buffer warped = warpInStrips(frame, window, {{}, 21, {}}, window.width);
+
+  const auto firstV = [&](int pair) { return warped.chroma.at(2 * pair, 0); };
+  const auto firstU = [&](int row) { return warped.chroma.at(1, row); };
+  const int lastPair = warped.chroma.width / 2 - 1, lastRow = warped.chroma.height - 1;
+  const std::vector<int> found{firstV(0), firstV(1), firstV(2),        firstU(0),
+                               firstU(1), firstU(2), firstV(lastPair), firstU(lastRow)};
+  // 5/64 before the first, 37/64 of the way to the second, 15/64 beyond it; 1/64 beyond the last.
+  EXPECT_EQ(found, (std::vector<int>{60, 65, 72, 60, 65, 72, 210, 210}));
+}
+
 TEST(Warp, SplitsOnlyARegionThatLeavesTheFrame) {
   const Nv21Buffer frame = randomImage({64, 48}, 3);
   LogCapture log;

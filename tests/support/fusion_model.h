@@ -9,13 +9,22 @@
 
 namespace arx::test {
 
-// The window of the grid, every cell clamped into the frame.
+// The window of the grid, every position clamped into the frame. Across, the last sample is taken from the
+// cell before it with a whole fraction; down, the row below the last repeats it.
 inline Nv21Buffer modelWarp(ConstNv21 frame, Size window, const GridMapping& mapping) {
   const auto [a, b, tx, c, d, ty] = mapping.affine;
-  const auto [width, height] = frame.size();
-  const auto bilinear = [](ConstPlane<uint8_t> plane, int x, int next, int y, int fx, int fy, int one) {
-    const auto across = [&](int row) { return (one - fx) * plane.at(x, row) + fx * plane.at(x + next, row); };
-    return ((one - fy) * across(y) + fy * across(y + 1)) / (one * one);
+  // `x` and `y` are Q5 luma positions, or Q6 chroma pairs and rows; `channel` is -1 for luma.
+  const auto bilinear = [](ConstPlane<uint8_t> plane, int x, int y, int channel) {
+    const int bits = channel < 0 ? 5 : 6, one = 1 << bits,
+              samples = channel < 0 ? plane.width : plane.width / 2;
+    x = std::clamp(x, 0, (samples - 1) << bits);
+    y = std::clamp(y, 0, (plane.height - 1) << bits);
+    const int cell = std::min(x >> bits, samples - 2), fx = x - (cell << bits), fy = y & (one - 1);
+    const auto at = [&](int sample, int row) {
+      return plane.at(channel < 0 ? sample : 2 * sample + channel, std::min(row, plane.height - 1));
+    };
+    const auto across = [&](int row) { return (one - fx) * at(cell, row) + fx * at(cell + 1, row); };
+    return ((one - fy) * across(y >> bits) + fy * across((y >> bits) + 1)) / (one * one);
   };
   Nv21Buffer warped = flatImage(window, 0);
   for (int y = 0; y < window.height; ++y) {
@@ -23,19 +32,15 @@ inline Nv21Buffer modelWarp(ConstNv21 frame, Size window, const GridMapping& map
       const int gridX = x + mapping.origin.x, gridY = y + mapping.origin.y;
       const int sx = tx + (((a * gridX + b * gridY) * mapping.step + 2048) >> 12);
       const int sy = ty + (((c * gridX + d * gridY) * mapping.step + 2048) >> 12);
-      warped.luma.at(x, y) = bilinear(frame.luma, std::clamp(sx >> 5, 0, width - 2), 1,
-                                      std::clamp(sy >> 5, 0, height - 2), sx & 31, sy & 31, 32);
+      warped.luma.at(x, y) = bilinear(frame.luma, sx, sy, -1);
       if (x % 2 || y % 2 || y / 2 >= warped.chroma.height) continue;
       // A pair's centre, half a grid pixel beyond (x, y), less half a frame pixel: Q6 in chroma samples.
       const int centring = (mapping.step - 32 + 1) >> 1;
       const int centreX = gridX * mapping.step + centring, centreY = gridY * mapping.step + centring;
       const int cx = tx + ((a * centreX + b * centreY + 2048) >> 12);
       const int cy = ty + ((c * centreX + d * centreY + 2048) >> 12);
-      for (const int channel : {0, 1}) {
-        warped.chroma.at(x + channel, y / 2) =
-            bilinear(frame.chroma, (std::clamp(cx >> 5, 0, width - 4) & ~1) + channel, 2,
-                     std::clamp(cy >> 5, 0, height - 4) >> 1, cx & 63, cy & 63, 64);
-      }
+      for (const int channel : {0, 1})
+        warped.chroma.at(x + channel, y / 2) = bilinear(frame.chroma, cx, cy, channel);
     }
   }
   return warped;
