@@ -30,9 +30,13 @@ Status filterChromaMedianInPlace(Plane<uint8_t> plane) {
 
 Status filterChromaPyramid(ConstPlane<uint8_t> source, Plane<uint8_t> destination,
                            std::span<const uint8_t, kChromaPyramidLevels> thresholds, bool median) {
-  // Padded so that every level has an even number of pairs and of rows.
-  const Size padded{roundUpTo(source.width, 2 << kChromaPyramidLevels),
-                    roundUpTo(source.height, 1 << kChromaPyramidLevels)};
+  // Padded so that every level has an even number of pairs and of rows, and so that the coarsest level's last
+  // sample lies at or beyond the source's last pair and row. A level predicts each sample from the two kept
+  // samples about it, which the next level holds; past its last kept sample it would predict from the
+  // repeated border, which no level holds, and the rebuilt source would lose its details there.
+  constexpr int kCoarsestStep = 1 << (kChromaPyramidLevels - 1);  // pairs and rows from sample to sample
+  const Size padded{roundUpTo(source.width + 2 * (kCoarsestStep - 1), 2 << kChromaPyramidLevels),
+                    roundUpTo(source.height + kCoarsestStep - 1, 1 << kChromaPyramidLevels)};
   std::array<PlaneBuffer<uint8_t>, kChromaPyramidLevels> planes;
   for (int level = 0; level < kChromaPyramidLevels; ++level) {
     RETURN_IF_FAILED(planes[level].allocate({padded.width >> level, padded.height >> level}));

@@ -86,7 +86,8 @@ inline PlaneBuffer<uint8_t> modelChromaCombine(const std::vector<PlaneBuffer<int
 inline PlaneBuffer<uint8_t> modelChromaFilter(ConstPlane<uint8_t> source, std::array<uint8_t, 3> thresholds,
                                               bool median) {
   if (thresholds == std::array<uint8_t, 3>{}) return modelChromaMedian(source, source.size());
-  const Size padded{(source.width + 15) / 16 * 16, (source.height + 7) / 8 * 8};
+  // The coarsest level's last sample at or beyond the source's last pair and row.
+  const Size padded{(source.width + 6 + 15) / 16 * 16, (source.height + 3 + 7) / 8 * 8};
   const PlaneBuffer<uint8_t> input = median ? modelChromaMedian(source, padded) : copyOf(source);
   return modelChromaCombine(modelChromaLevels(input, padded, {thresholds.begin(), thresholds.end()}),
                             source.size());
