@@ -6,6 +6,7 @@
 #include "image/buffer.h"
 #include "image/fixed_point.h"
 #include "noise/chroma_pyramid.h"
+#include "noise/chroma_row.h"
 #include "noise/median.h"
 
 namespace arx {
@@ -32,8 +33,8 @@ Status filterChromaPyramid(ConstPlane<uint8_t> source, Plane<uint8_t> destinatio
                            std::span<const uint8_t, kChromaPyramidLevels> thresholds, bool median) {
   // Padded so that every level has an even number of pairs and of rows, and so that the coarsest level's last
   // sample lies at or beyond the source's last pair and row. A level predicts each sample from the two kept
-  // samples about it, which the next level holds; past its last kept sample it would predict from the
-  // repeated border, which no level holds, and the rebuilt source would lose its details there.
+  // samples about it, which the next level holds; past its last kept sample it would predict from samples
+  // beyond its plane, which no level holds, and the rebuilt source would lose its details there.
   constexpr int kCoarsestStep = 1 << (kChromaPyramidLevels - 1);  // pairs and rows from sample to sample
   const Size padded{roundUpTo(source.width + 2 * (kCoarsestStep - 1), 2 << kChromaPyramidLevels),
                     roundUpTo(source.height + kCoarsestStep - 1, 1 << kChromaPyramidLevels)};
@@ -42,12 +43,16 @@ Status filterChromaPyramid(ConstPlane<uint8_t> source, Plane<uint8_t> destinatio
     RETURN_IF_FAILED(planes[level].allocate({padded.width >> level, padded.height >> level}));
   }
 
-  // Each plane holds its level's input first, and then the details that replace it.
-  ConstPlane<uint8_t> input = source;
+  // Each plane holds its level's input first, and then the details that replace it. The source goes on past
+  // its last pair and row as it went, as every level does before its first.
+  const Plane<uint8_t> inner = planes[0].window(source.bounds());
   if (median) {
-    RETURN_IF_FAILED(filterChromaMedian(source, planes[0]));
-    input = planes[0];
+    RETURN_IF_FAILED(filterChromaMedian(source, inner));
+  } else {
+    copyPlane(source, inner);
   }
+  reflectChromaBeyond(planes[0], source.size());
+  ConstPlane<uint8_t> input = planes[0];
   for (int level = 0; level < kChromaPyramidLevels; ++level) {
     const bool last = level == kChromaPyramidLevels - 1;
     const Plane<uint8_t> lowPass = last ? Plane<uint8_t>{} : planes[level + 1].view();

@@ -74,13 +74,24 @@ class ChromaRowRing {
  public:
   Status allocate(int width) {
     RETURN_IF_FAILED(mSamples.allocate({width + 2 * kChromaMargin, kChromaTaps}));
+    RETURN_IF_FAILED(mMirror.allocate(width + 2 * kChromaMargin));
     return mSums.allocate({width, kChromaTaps});
   }
 
-  // Puts row y, from column `left` on, in the place of row y - 5.
+  // Puts row y, from column `left` on, in the place of row y - 5. Before its first pair and row the input is
+  // reflected through them, so that a slope keeps its low-pass there; beyond its last they repeat, so that a
+  // level may write its details over its input as it goes.
   void load(ConstPlane<uint8_t> input, int left, int y) {
-    copyChromaColumns(input.clampedRow(y), input.width, left - kChromaMargin,
-                      left + mSums.width + kChromaMargin, mSamples.row(slot(y)));
+    uint8_t* row = mSamples.row(slot(y));
+    const auto copyRow = [&](int from, uint8_t* out) {
+      copyChromaColumnsReflectedBefore(input.clampedRow(from), input.width, left - kChromaMargin,
+                                       left + mSums.width + kChromaMargin, out);
+    };
+    copyRow(y, row);
+    if (y < 0) {
+      copyRow(-y, mMirror.data());
+      for (int x = 0; x < mSamples.width; ++x) row[x] = pointReflected(row[x], mMirror[x]);
+    }
     sumChromaRow(samples(y), mSums.row(slot(y)), mSums.width);
   }
 
@@ -96,6 +107,7 @@ class ChromaRowRing {
   static int slot(int y) { return (y + kChromaReach) % kChromaTaps; }
 
   PlaneBuffer<uint8_t> mSamples;
+  Buffer<uint8_t> mMirror;  // the row that a row before the first reflects
   PlaneBuffer<uint16_t> mSums;
 };
 

@@ -87,19 +87,27 @@ TEST(ChromaFilter, KeepsAFlatColourAtTheWidestGrid) {
 }
 
 // With every detail kept, the rebuilt plane is the source up to the rounding of each level, out to its last
-// pair and row: there too every sample lies between samples that the levels hold.
-TEST(ChromaFilter, KeepingEveryDetailRebuildsTheSourceToItsLastPairAndRow) {
+// pair and row: there too every sample lies between samples that the levels hold. A ramp's details are all
+// cleared, yet it comes through whole, for beyond each edge the plane goes on as it went.
+TEST(ChromaFilter, RebuildsTheSourceOutToItsEdges) {
+  const struct {
+    int noise;
+    Thresholds thresholds;
+  } kSettings[] = {{20, {1, 1, 1}}, {0, {12, 8, 5}}};
   for (const Size size :
        {Size{16, 8}, Size{34, 5}, Size{50, 9}, Size{96, 32}, Size{150, 23}, Size{162, 30}}) {
-    Random random(5);
-    const auto source = makePlane(size, [&](int x, int y) {
-      return (x % 2 ? 40 + 4 * y : 40 + 2 * (x / 2)) + random.between(0, 20);  // V rises across, U down
-    });
-    const auto out = flatPlane(size, 0);
-    ASSERT_OK(sr_cnf_process(source, out, Thresholds{1, 1, 1}, false));
-    for (int y = 0; y < size.height; ++y) {
-      for (int x = 0; x < size.width; ++x) {
-        ASSERT_LE(std::abs(out.at(x, y) - source.at(x, y)), 2) << size << " at byte " << x << ", row " << y;
+    for (const auto& [noise, thresholds] : kSettings) {
+      Random random(5);
+      const auto source = makePlane(size, [&](int x, int y) {
+        return (x % 2 ? 40 + 4 * y : 40 + 2 * (x / 2)) + random.between(0, noise);  // V rises across, U down
+      });
+      const auto out = flatPlane(size, 0);
+      ASSERT_OK(sr_cnf_process(source, out, thresholds, false));
+      for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
+          ASSERT_LE(std::abs(out.at(x, y) - source.at(x, y)), 2)
+              << size << ", threshold " << int{thresholds[0]} << ", at byte " << x << ", row " << y;
+        }
       }
     }
   }

@@ -26,6 +26,35 @@ int clampedChromaAt(Plane<T> plane, int x, int y) {
   return plane.clampedRow(y)[std::clamp(x, x & 1, plane.width - 2 + (x & 1))];
 }
 
+// A pyramid level's input: reflected through its first pair and row before them, repeated beyond its last.
+template <typename T>
+int borderedChromaAt(Plane<T> plane, int x, int y) {
+  const auto reflected = [](int edge, int mirror) { return std::clamp(2 * edge - mirror, 0, 255); };
+  const auto inRow = [&](int row) {
+    const int channel = x & 1, lastPair = plane.width / 2 - 1;
+    if (x >= 0) return clampedChromaAt(plane, x, row);
+    return reflected(plane.at(channel, row), plane.at(2 * std::min(-(x >> 1), lastPair) + channel, row));
+  };
+  if (y >= 0) return inRow(std::min(y, plane.height - 1));
+  return reflected(inRow(0), inRow(std::min(-y, plane.height - 1)));
+}
+
+// The source with more pairs and rows, which go on as it went: reflected through its last pair, then its last
+// row.
+inline PlaneBuffer<uint8_t> modelReflectedBeyond(ConstPlane<uint8_t> source, Size size) {
+  const auto reflected = [](int edge, int mirror) { return std::clamp(2 * edge - mirror, 0, 255); };
+  const int lastPair = source.width / 2 - 1, lastRow = source.height - 1;
+  const auto inRow = [&](int x, int y) {
+    if (x < source.width) return int{source.at(x, y)};
+    const int channel = x & 1;
+    return reflected(source.at(2 * lastPair + channel, y),
+                     source.at(2 * std::max(2 * lastPair - x / 2, 0) + channel, y));
+  };
+  return makePlane(size, [&](int x, int y) {
+    return y <= lastRow ? inRow(x, y) : reflected(inRow(x, lastRow), inRow(x, std::max(2 * lastRow - y, 0)));
+  });
+}
+
 inline PlaneBuffer<uint8_t> modelChromaMedian(ConstPlane<uint8_t> source, Size size, Size window = {3, 3}) {
   const bool fits = source.height >= window.height && source.width >= 2 * window.width;
   return makePlane(size, [&](int x, int y) {
@@ -42,7 +71,7 @@ inline int modelChromaPrediction(ConstPlane<uint8_t> input, int x, int y) {
   int sum = 0;
   for (int j = 0; j < 5; ++j) {
     for (int i = 0; i < 5; ++i) {
-      sum += kTaps[oddRow][j] * kTaps[oddPair][i] * clampedChromaAt(input, x + 2 * (i - 2), y + j - 2);
+      sum += kTaps[oddRow][j] * kTaps[oddPair][i] * borderedChromaAt(input, x + 2 * (i - 2), y + j - 2);
     }
   }
   return (sum + (1 << (shift - 1))) >> shift;
@@ -57,7 +86,7 @@ inline std::vector<PlaneBuffer<int>> modelChromaLevels(ConstPlane<uint8_t> sourc
     const bool last = levels.size() + 1 == thresholds.size();
     levels.push_back(makePlane<int>(size, [&](int x, int y) {
       const int prediction = modelChromaPrediction(input, x, y);
-      const int detail = clampedChromaAt(input.view(), x, y) - prediction;
+      const int detail = borderedChromaAt(input.view(), x, y) - prediction;
       const int kept = std::abs(detail) >= threshold ? detail : 0;
       return last ? prediction + kept : std::clamp(kept, -128, 127);
     }));
@@ -88,7 +117,8 @@ inline PlaneBuffer<uint8_t> modelChromaFilter(ConstPlane<uint8_t> source, std::a
   if (thresholds == std::array<uint8_t, 3>{}) return modelChromaMedian(source, source.size());
   // The coarsest level's last sample at or beyond the source's last pair and row.
   const Size padded{(source.width + 6 + 15) / 16 * 16, (source.height + 3 + 7) / 8 * 8};
-  const PlaneBuffer<uint8_t> input = median ? modelChromaMedian(source, padded) : copyOf(source);
+  const PlaneBuffer<uint8_t> input =
+      modelReflectedBeyond(median ? modelChromaMedian(source, source.size()) : copyOf(source), padded);
   return modelChromaCombine(modelChromaLevels(input, padded, {thresholds.begin(), thresholds.end()}),
                             source.size());
 }
