@@ -65,13 +65,14 @@ Status Graph::createTasks(int countX, int countY, int width, int height, int ali
     const Status status = withoutExceptions([&] { return addTask(tile); });
     mTile = {};
     if (!failed(status)) continue;
-    while (tasks.size() > earlierTasks) tasks.pop_back();
+    dropTasks(earlierTasks);
     return status;
   }
 
-  if (failed(arm(earlierTasks))) {
-    while (tasks.size() > earlierTasks) tasks.pop_back();
-    return Status::kInvalid;
+  const Status armed = arm(earlierTasks);
+  if (failed(armed)) {
+    dropTasks(earlierTasks);
+    return armed;
   }
   keepTasks = false;
   tasksCreated = true;
@@ -90,6 +91,8 @@ Status Graph::addTask(Rect tile) {
 // Arms the tasks from `firstTask` on that are not armed, or none of them.
 Status Graph::arm(size_t firstTask) {
   std::vector<Task*> armed;
+  // Room for every task before the first is armed, so that nothing can throw with its counts taken.
+  RETURN_IF_FAILED(withoutExceptions([&] { armed.reserve(tasks.size() - firstTask); }));
   for (size_t index = firstTask; index < tasks.size(); ++index) {
     Task& task = tasks[index];
     if (task.armed()) continue;
@@ -103,6 +106,15 @@ Status Graph::arm(size_t firstTask) {
     return Status::kInvalid;
   }
   return Status::kOk;
+}
+
+// Drops the tasks from `firstTask` on without deleting a link: one that only they listed is still in the
+// maps, where a caller's retry finds it.
+void Graph::dropTasks(size_t firstTask) {
+  while (tasks.size() > firstTask) {
+    tasks.back().uncount();
+    tasks.pop_back();
+  }
 }
 
 Status Graph::resetTasks() {

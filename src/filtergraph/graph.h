@@ -76,7 +76,8 @@ class Graph {
   }
 
   // Cuts the output into countX by countY tiles, whose sizes are multiples of `align` (a power of two) but
-  // for the last of each row and column, and makes a task of each. After a failure there are no new tasks.
+  // for the last of each row and column, and makes a task of each. After a failure there are no new tasks,
+  // and the links count the tasks that they counted before, so that a later call may use them again.
   // Refused while a queued task of another graph still reads a plane that this one writes.
   Status createTasks(int countX, int countY, int width, int height, int align);
   Status createTasks(int countX, int countY, const ImageDesc& desc, int align) {
@@ -178,6 +179,7 @@ class Graph {
   bool hasUsableLinks() const;
   Status addTask(Rect tile);
   Status arm(size_t firstTask);
+  void dropTasks(size_t firstTask);
   void waitForScheduledTasks();
 
   std::vector<std::unique_ptr<ILink>> mLinks;

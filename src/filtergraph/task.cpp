@@ -10,6 +10,8 @@ namespace arx::FilterGraph {
 
 Task::Task(Graph& owner, Rect area, Tile tileParts)
     : graph(owner), tile(area), inputs(owner.inputs), outputs(owner.outputs), parts(std::move(tileParts)) {
+  // Room for every link before the first is counted, so that nothing can throw with a count taken.
+  mCounted.reserve(inputs.size() + outputs.size());
   for (const LinkMap* map : {&inputs, &outputs}) {
     for (const auto& [tag, link] : *map) {
       if (link->addTask()) mCounted.push_back(link);
@@ -23,6 +25,10 @@ Task::~Task() {
   for (ILink* link : mCounted) {
     if (link->removeTask()) std::default_delete<ILink>()(link);
   }
+}
+
+void Task::uncount() {
+  for (ILink* link : std::exchange(mCounted, {})) static_cast<void>(link->removeTask());
 }
 
 Status Task::arm() {

@@ -41,6 +41,10 @@ class Task {
   // Takes back an arming that no scheduler has seen.
   void withdraw() { release(Status::kOk); }
 
+  // Stops counting in its links and deletes none of them, which leaves them as they were before the task was
+  // made. For a task that is dropped because the others made with it could not all be made.
+  void uncount();
+
   Graph& graph;
   const Rect tile;
   const LinkMap inputs;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "filtergraph/failing_allocation.h"
 #include "filtergraph/test_nodes.h"
 #include "support/environment.h"
 
@@ -46,6 +47,13 @@ struct Gate : ImageDescData<uint8_t> {
     graph.inputs[kExtra] = this;
   }
   void open() { removeWriter(Status::kOk); }
+};
+
+// A caller's link that is not persistent, so that the last task that lists it deletes it.
+struct Watched : ImageDescData<uint8_t> {
+  explicit Watched(int& count) : deletions(count) { persistent = false; }
+  ~Watched() override { ++deletions; }
+  int& deletions;
 };
 
 std::vector<int> workersOf(const Graph& graph) {
@@ -224,11 +232,6 @@ TEST(Scheduler, GraphsThatShareAPlaneMayBeDestroyedInEitherOrder) {
 
 // Kept tasks run again, so it goes with the last of them, not after the last run.
 TEST(Scheduler, TheLastTaskDeletesALinkThatIsNotPersistent) {
-  struct Watched : ImageDescData<uint8_t> {
-    explicit Watched(int& count) : deletions(count) { persistent = false; }
-    ~Watched() override { ++deletions; }
-    int& deletions;
-  };
   int deletions = 0;
   BoundGraph reader(kSize);
   reader.graph.inputs[kExtra] = std::make_unique<Watched>(deletions).release();
@@ -242,6 +245,68 @@ TEST(Scheduler, TheLastTaskDeletesALinkThatIsNotPersistent) {
   }
   reader.graph.clear();
   EXPECT_EQ(deletions, 1);
+}
+
+// A failed createTasks leaves its links as they were, so that it may be tried again: whether a later tile is
+// refused, or the arming, for a queued graph reads what this one writes.
+TEST(Scheduler, AFailedCreateTasksLeavesTheLinksToARetry) {
+  const LogCapture log;
+  for (const bool tileRefused : {true, false}) {
+    SCOPED_TRACE(tileRefused ? "tile refused" : "arming refused");
+    int deletions = 0;
+    bool refuse = tileRefused;
+    BoundGraph writer(kSize, [&](Graph& graph, const ImageDesc& tile) {
+      if (refuse && tile.calc.top > 0) {
+        graph.addNode(nullptr);
+      } else {
+        defineDiamond(graph, tile);
+      }
+    });
+    writer.graph.inputs[kExtra] = std::make_unique<Watched>(deletions).release();
+    {
+      BoundGraph reader(kSize);
+      reader.graph.inputs[kSource] = writer.graph.outputs[kResult];
+      ASSERT_OK(reader.graph.createTasks(1, 1, reader.graph.outDesc, 2));
+      if (!tileRefused) {
+        ASSERT_OK(reader.graph.tasks.front().markQueued());
+      }
+      EXPECT_EQ(writer.graph.createTasks(1, 4, writer.graph.outDesc, 2), Status::kInvalid);
+      EXPECT_TRUE(writer.graph.tasks.empty());
+      EXPECT_EQ(deletions, 0);
+    }
+    refuse = false;
+    ASSERT_OK(writer.run({1, 4}));
+    EXPECT_TRUE(samePlane(writer.out, diamondModel(writer.in)));
+    writer.graph.clear();
+    EXPECT_EQ(deletions, 1);
+  }
+}
+
+// Whichever allocation of createTasks fails, no count is left behind: after a retry, the link goes with the
+// last task that lists it.
+TEST(Scheduler, ARefusedAllocationInCreateTasksLeavesNoLinkBehind) {
+  for (int nth = 1;; ++nth) {
+    SCOPED_TRACE(nth);
+    int deletions = 0;
+    bool happened = false;
+    {
+      BoundGraph reader(kSize);
+      reader.graph.inputs[kExtra] = std::make_unique<Watched>(deletions).release();
+      Status status = Status::kOk;
+      {
+        const FailingAllocation failure(nth);
+        status = reader.graph.createTasks(1, 2, reader.graph.outDesc, 2);
+        happened = failure.happened();
+      }
+      if (failed(status)) {
+        EXPECT_TRUE(reader.graph.tasks.empty());
+        ASSERT_OK(reader.graph.createTasks(1, 2, reader.graph.outDesc, 2));
+      }
+      EXPECT_EQ(deletions, 0);
+    }
+    EXPECT_EQ(deletions, 1);
+    if (!happened) break;
+  }
 }
 
 TEST(Scheduler, EveryRefusedResourceIsReportedOrMadeUpFor) {
