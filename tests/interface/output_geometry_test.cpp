@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image/fixed_point.h"
 #include "interface/frame_geometry.h"
 #include "support/client.h"
 #include "support/environment.h"
+#include "support/scene.h"
 
 namespace arx::test {
 namespace {
@@ -143,6 +146,18 @@ Edges repeatedEdges(ConstPlane<uint8_t> luma) {
           repeatedLines(luma.width - 1, -1, luma.width, sameColumns)};
 }
 
+// valueAt(x, y) of a plane of `size` between the four samples around (x, y), taken at the plane's nearest
+// point when (x, y) lies beyond it.
+double bilinearAt(Size size, double x, double y, auto valueAt) {
+  x = std::clamp(x, 0.0, size.width - 1.0);
+  y = std::clamp(y, 0.0, size.height - 1.0);
+  const int left = std::min(static_cast<int>(x), size.width - 2),
+            top = std::min(static_cast<int>(y), size.height - 2);
+  const double ax = x - left, ay = y - top;
+  const auto across = [&](int row) { return valueAt(left, row) * (1 - ax) + valueAt(left + 1, row) * ax; };
+  return across(top) * (1 - ay) + across(top + 1) * ay;
+}
+
 // The mean difference between the picture and `window` of the frame, bilinearly enlarged with the
 // interpolator's alignment and moved by `shift` frame pixels, over every fifth row and column.
 double differenceFromWindow(ConstPlane<uint8_t> picture, ConstPlane<uint8_t> frame, Rect window,
@@ -153,14 +168,10 @@ double differenceFromWindow(ConstPlane<uint8_t> picture, ConstPlane<uint8_t> fra
   double sum = 0;
   int count = 0;
   for (int y = 0; y < picture.height; y += kEvery) {
-    const double fy = std::clamp(window.top + shift.y + y * stepY, 0.0, frame.height - 1.001);
-    const int iy = static_cast<int>(fy);
     for (int x = 0; x < picture.width; x += kEvery) {
-      const double fx = std::clamp(window.left + shift.x + x * stepX, 0.0, frame.width - 1.001);
-      const int ix = static_cast<int>(fx);
-      const double ax = fx - ix, ay = fy - iy;
-      const double value = (frame.at(ix, iy) * (1 - ax) + frame.at(ix + 1, iy) * ax) * (1 - ay) +
-                           (frame.at(ix, iy + 1) * (1 - ax) + frame.at(ix + 1, iy + 1) * ax) * ay;
+      const double value =
+          bilinearAt(frame.size(), window.left + shift.x + x * stepX, window.top + shift.y + y * stepY,
+                     [&](int fx, int fy) { return frame.at(fx, fy); });
       sum += std::abs(picture.at(x, y) - value);
       ++count;
     }
@@ -189,8 +200,7 @@ constexpr int kWideFrame = 5312;   // from this width on, the pipeline takes the
 constexpr int kWideFrameLift = 2;  // rows
 
 // The burst is the same frame again and again, which the engines fuse as they would a still scene.
-int fuseInPlace(Nv21 output, const Nv21Buffer& frame, __srinfo info) {
-  __srimage image = clientImage(frame);
+int fuseInPlace(Nv21 output, __srimage image, __srinfo info) {
   std::array<__srimage*, kShortestBurst> inputs;
   inputs.fill(&image);
   __srimage outputImage = clientImage(output);
@@ -225,7 +235,7 @@ TEST(OutputGeometry, ThePicturesEdgesComeFromTheFrames) {
         if (!inPlace && copy == test.frame) continue;  // the engine would see what the one call gives it
         Nv21Buffer output = flatImage(test.frame, 1);
         if (inPlace) {
-          ASSERT_EQ(fuseInPlace(output, frame, info), TARNIK_OK);
+          ASSERT_EQ(fuseInPlace(output, clientImage(frame), info), TARNIK_OK);
         } else {
           Burst burst;
           for (int i = 0; i < kShortestBurst; ++i) burst.frames.push_back(copyOf(frame));
@@ -251,6 +261,106 @@ TEST(OutputGeometry, ThePicturesEdgesComeFromTheFrames) {
         EXPECT_EQ(bestShift(output.luma, frame.luma, window),
                   (Point{0, engineWidth >= kWideFrame ? -kWideFrameLift : 0}))
             << context;
+      }
+    }
+  }
+}
+
+// Levels each side of neutral: waves this high are long, and their crests gentle enough for the chroma
+// filters.
+constexpr int kWaveAmplitude = 90;
+constexpr double kWaveSlope = 5;  // levels a chroma pair where a wave meets the frame's edges
+
+// Neutral at the first and the last of `count` samples, and waving between, about kWaveSlope levels a sample
+// at both ends.
+double waveAt(int sample, int count) {
+  const double halfWaves =
+      std::max(std::round(kWaveSlope * (count - 1) / (kWaveAmplitude * std::numbers::pi)), 1.0);
+  return kNeutralChroma + kWaveAmplitude * std::sin(std::numbers::pi * halfWaves * sample / (count - 1));
+}
+
+// The scene's luma, for the frames to register, with V waving across and U waving down.
+Nv21Buffer chromaWaves(Size size) {
+  Nv21Buffer frame = Scene(size).shoot();
+  const Size chroma = Nv21::chromaSize(size);
+  copyPlane(
+      makePlane(chroma,
+                [&](int x, int y) {
+                  return std::lround(x % 2 ? waveAt(y, chroma.height) : waveAt(x / 2, chroma.width / 2));
+                }),
+      frame.chroma);
+  return frame;
+}
+
+struct ChromaErrors {
+  // Along the first and last chroma columns, of V, which waves across them, and along the first and last
+  // rows, of U, which waves down them. The other channel is flat across the edge, and its errors there
+  // belong to the edges that it crosses.
+  double left = 0, top = 0, right = 0, bottom = 0;
+  double interior = 0;  // both channels
+};
+
+// The largest differences between the picture's chroma and the frame's, taken bilinearly where the centre
+// of each of the picture's chroma samples lies when the zoom window is the whole frame. Output pixel centres
+// spread evenly over the window, and chroma sample k's centre lies at luma 2k + 1/2.
+ChromaErrors chromaErrors(ConstNv21 picture, ConstNv21 frame) {
+  const ConstPlane<uint8_t> chroma = frame.chroma;
+  const Size pairs{chroma.width / 2, chroma.height};
+  const Size out{picture.chroma.width / 2, picture.chroma.height};
+  const auto inFrame = [](int sample, int frameSide, int outputSide) {
+    const double luma = (2 * sample + 1.0) * frameSide / outputSide - 0.5;
+    return (luma - 0.5) / 2;
+  };
+  ChromaErrors errors;
+  for (int j = 0; j < out.height; ++j) {
+    const double y = inFrame(j, frame.luma.height, picture.luma.height);
+    for (int i = 0; i < out.width; ++i) {
+      const double x = inFrame(i, frame.luma.width, picture.luma.width);
+      const bool interior = i > 0 && j > 0 && i < out.width - 1 && j < out.height - 1;
+      for (const int channel : {0, 1}) {
+        const double expected =
+            bilinearAt(pairs, x, y, [&](int px, int py) { return chroma.at(2 * px + channel, py); });
+        const double error = std::abs(picture.chroma.at(2 * i + channel, j) - expected);
+        if (interior) errors.interior = std::max(errors.interior, error);
+        double& across =
+            channel == 0 ? (i == 0 ? errors.left : errors.right) : (j == 0 ? errors.top : errors.bottom);
+        const bool onEdge = channel == 0 ? i == 0 || i == out.width - 1 : j == 0 || j == out.height - 1;
+        if (onEdge) across = std::max(across, error);
+      }
+    }
+  }
+  return errors;
+}
+
+TEST(OutputGeometry, TheChromaAtThePicturesEdgesComesFromTheFrames) {
+  // Frames that already are the zoom window, as from a camera that crops before it hands them over: the
+  // record says a sensor `zoom` times the frame, and a window of the whole frame. At 1x it is the ordinary
+  // record. The waves are steepest at the frame's edges, where a line that repeats its neighbour, or
+  // that takes its neighbour's value, is several levels off.
+  const Size size{320, 240};
+  const Nv21Buffer frame = chromaWaves(size);
+  constexpr double kTolerance = 2;  // levels
+  for (const char* board : {"0", "4", "12", "14"}) {
+    const ScopedProperty property("vexa.targetBoard", board);
+    for (const float zoom : {1.0f, 1.5f, 2.0f, 4.0f}) {
+      __srimage image = clientImage(frame);
+      image.sensor_width = static_cast<int>(std::lround(zoom * size.width));
+      image.sensor_height = static_cast<int>(std::lround(zoom * size.height));
+      ASSERT_EQ(centredCrop(size, zoomCropSize(image, {image.sensor_width, image.sensor_height}, zoom)),
+                (Rect{0, 0, size.width, size.height}));
+      const Nv21Buffer output = flatImage(size, 1);
+      ASSERT_EQ(fuseInPlace(output, image, {zoom, 100}), TARNIK_OK)
+          << "board " << board << " at zoom " << zoom;
+
+      const ChromaErrors errors = chromaErrors(output, frame);
+      const std::pair<const char*, double> lines[] = {{"left", errors.left},
+                                                      {"top", errors.top},
+                                                      {"right", errors.right},
+                                                      {"bottom", errors.bottom},
+                                                      {"interior", errors.interior}};
+      for (const auto& [line, error] : lines) {
+        EXPECT_LE(error, kTolerance) << "board " << board << " at zoom " << zoom << ", " << line
+                                     << ": the chroma is " << error << " levels from the frame's";
       }
     }
   }
