@@ -154,8 +154,7 @@ Status ARXVexaZoom::processStage2() {
   Buffer<Point2f> corners;
   RETURN_IF_FAILED(collectCorners(params, corners));
   RETURN_IF_FAILED(arx_vexa_sr(params, result, *mContext, mTracker));
-  return deliverOutput(params, result,
-                       grid.windowOnGrid(mContext->gridMapping().positionOf(mContext->margin)));
+  return deliverOutput(params, result, grid.windowOnGrid(mContext->origin));
 }
 
 Status ARXVexaZoom::collectCorners(arx_vexa_sr_params_t& params, Buffer<Point2f>& table) const {

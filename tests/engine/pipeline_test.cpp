@@ -262,6 +262,38 @@ TEST(CoreFusion, IndependentStripsGiveTheWeightsOfTheWholeMap) {
   EXPECT_TRUE(samePlane(ctx.weight_map, whole));
 }
 
+// A 400 x 300 frame on a grid 32/21 as fine: 609 x 456 fused pixels lie on it, and the grid's rounding adds 7
+// columns and 4 rows beyond, where the resampled frames repeat their edges. The chroma filter must meet the
+// frame's edges as the colour's: a ramp there comes through it.
+TEST(PostProcess, FiltersTheFusedChromaUpToTheFramesEdges) {
+  const Nv21Buffer image = flatImage({400, 300}, 0);
+  for (const PipelineVersion version : {PipelineVersion::kFirst, PipelineVersion::kSecond}) {
+    Pipeline pipeline(image, image.luma.bounds(), version);
+    arx_vexa_private_t& ctx = *pipeline.ctx;
+    ctx.tuning.cnf = {.thr = {4, 2, 1}, .enable = 1};
+    pipeline.init();
+    const Size size = ctx.plane_a.size(), onFrames = ctx.fusedOnFrames();
+    ASSERT_EQ(size, (Size{616, 460}));
+    ASSERT_EQ(onFrames, (Size{609, 456}));
+
+    // V rises across and U down by 3 a pair up to the frame's edges, and stays beyond.
+    const auto ramp = [&](int x, int y) {
+      return x % 2 ? 20 + 3 * std::min(y, onFrames.height / 2 - 1)
+                   : 20 + 3 * std::min(x / 2, onFrames.width / 2);
+    };
+    const PlaneBuffer<uint8_t> chroma = makePlane<uint8_t>(ctx.plane_a.chroma.size(), ramp);
+    copyPlane(chroma, ctx.plane_a.chroma);
+    ASSERT_OK(arx_vexa_post(ctx));
+    for (int y = 0; y < onFrames.height / 2; ++y) {
+      for (int x = 0; x < onFrames.width; ++x) {
+        ASSERT_LE(std::abs(ctx.out_data.chroma.at(x, y) - chroma.at(x, y)), 1)
+            << (version == PipelineVersion::kFirst ? "first" : "second") << " engine, byte " << x << ", row "
+            << y;
+      }
+    }
+  }
+}
+
 TEST(PostProcess, LeavesTheLumaToTheMultiScaleFilterOnlyWhereThereIsOne) {
   const Nv21Buffer image = flatImage({64, 48}, 0);
   for (const PipelineVersion version : {PipelineVersion::kFirst, PipelineVersion::kSecond}) {

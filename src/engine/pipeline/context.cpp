@@ -153,6 +153,13 @@ Status arx_vexa_init(const arx_vexa_sr_params_t& params, const arx_vexa_sr_resul
     return fusedStartBefore(windowStart * kPositionOne, step, step);
   };
   ctx.margin = {marginOf(ctx.crop.crop_left), marginOf(ctx.crop.crop_top)};
+  // The first engine's fused image starts at the margin; the second's on the even frame pixel before it.
+  const auto originOf = [&](int windowStart, int margin) {
+    return ctx.version == PipelineVersion::kFirst
+               ? margin * step
+               : fusedStartBefore(windowStart * kPositionOne, step, kPositionOne) * kPositionOne;
+  };
+  ctx.origin = {originOf(ctx.crop.crop_left, ctx.margin.x), originOf(ctx.crop.crop_top, ctx.margin.y)};
   const auto onGrid = [&](int position) {
     return static_cast<int>(static_cast<float>(position) * ctx.scale + 0.5);
   };
@@ -163,6 +170,15 @@ Status arx_vexa_init(const arx_vexa_sr_params_t& params, const arx_vexa_sr_resul
   RETURN_IF_FAILED(allocateOrReport(ctx.plane_a, result.out->size()));
   return ctx.version == PipelineVersion::kFirst ? allocateFirstVersionPlanes(ctx)
                                                 : allocateSecondVersionPlanes(ctx);
+}
+
+Size arx_vexa_private_t::fusedOnFrames() const {
+  const int step = gridStepOf(scale);
+  const auto side = [step](int start, int frameLength, int length) {
+    return std::clamp(((frameLength - 1) * kPositionOne - start) / step + 1, 0, length);
+  };
+  return {side(origin.x, crop.width, plane_a.size().width),
+          side(origin.y, crop.height, plane_a.size().height)};
 }
 
 void arx_vexa_set_sensor_resolution(Size size) {

@@ -48,6 +48,7 @@ struct arx_vexa_private_t {
   int32_t map_step = kHalfMapStep;
   Point margin;        // where the fused image starts on a grid that spans the whole frame; even, and
                        // before the zoom window by what the output interpolator reads
+  Point origin;        // where plane_a's pixel (0, 0) lies in the frames, in Q5 frame pixels
   int32_t border = 0;  // width of the rim that plane_a takes from the reference
   int32_t lut_choice = 0;
   Nv21Buffer plane_a;                // the normalised image, on its way to out_data
@@ -72,6 +73,10 @@ struct arx_vexa_private_t {
     return {affine, gridStepOf(scale), margin};
   }
   const ChromaLUT& chosenChromaTable() const { return chroma_tables.luts[lut_choice]; }
+
+  // The pixels of plane_a, from (0, 0), that lie on the frames. Past them, up to the grid's rounded size, the
+  // resampled frames repeat their edges.
+  Size fusedOnFrames() const;
 
   // Whether pre-processing measures the noise it takes from the reference, for the dither to give back.
   bool measuresDither() const {

@@ -95,7 +95,12 @@ Status arx_vexa_post(arx_vexa_private_t& ctx) {
   const ProfileSection section("post_processing");
   const arx_vexa_tuning_t& tuning = ctx.tuning;
 
-  if (tuning.cnf.enable) RETURN_IF_FAILED(filterFusedChroma(ctx.plane_a.chroma, tuning.cnf));
+  // The frames' edges are the chroma's: the filter goes on past them as the chroma went, not as they repeat.
+  if (tuning.cnf.enable) {
+    const Size onFrames = ctx.fusedOnFrames();
+    const Rect chroma{0, 0, evenCeil(onFrames.width), divideRoundingUp(onFrames.height, 2)};
+    RETURN_IF_FAILED(filterFusedChroma(ctx.plane_a.chroma.window(chroma), tuning.cnf));
+  }
   dump_nv21(kDumpStepsLevel, ctx.plane_a, "artifacts/cnf");
   if (tuning.swt_filter_post.enable) RETURN_IF_FAILED(filterFusedLuma(ctx.plane_a, tuning.swt_filter_post));
 

@@ -58,10 +58,7 @@ Status Vexa_v2::finishFusion(Fusion& fusion) {
   if (!ctx.tuning.enf_postproc_y.enable) sampleWeightSum(mCoreLoop->weightSum(), ctx.weight_sum);
   RETURN_IF_FAILED(arx_vexa_post(ctx));
   RETURN_IF_FAILED(runPostFilter());
-  const Rect covered = mCoreLoop->mInYDesc.calc;
-  RETURN_IF_FAILED(
-      deliverOutput(fusion.params, fusion.result,
-                    fusion.grid.windowOnGrid({covered.left * kPositionOne, covered.top * kPositionOne})));
+  RETURN_IF_FAILED(deliverOutput(fusion.params, fusion.result, fusion.grid.windowOnGrid(ctx.origin)));
   reportPostTuning();
   return Status::kOk;
 }
