@@ -26,32 +26,34 @@ int clampedChromaAt(Plane<T> plane, int x, int y) {
   return plane.clampedRow(y)[std::clamp(x, x & 1, plane.width - 2 + (x & 1))];
 }
 
+// A sample reflected through `edge`, in range.
+inline int modelReflected(int edge, int mirror) { return std::clamp(2 * edge - mirror, 0, 255); }
+
 // A pyramid level's input: reflected through its first pair and row before them, repeated beyond its last.
 template <typename T>
 int borderedChromaAt(Plane<T> plane, int x, int y) {
-  const auto reflected = [](int edge, int mirror) { return std::clamp(2 * edge - mirror, 0, 255); };
   const auto inRow = [&](int row) {
     const int channel = x & 1, lastPair = plane.width / 2 - 1;
     if (x >= 0) return clampedChromaAt(plane, x, row);
-    return reflected(plane.at(channel, row), plane.at(2 * std::min(-(x >> 1), lastPair) + channel, row));
+    return modelReflected(plane.at(channel, row), plane.at(2 * std::min(-(x >> 1), lastPair) + channel, row));
   };
   if (y >= 0) return inRow(std::min(y, plane.height - 1));
-  return reflected(inRow(0), inRow(std::min(-y, plane.height - 1)));
+  return modelReflected(inRow(0), inRow(std::min(-y, plane.height - 1)));
 }
 
 // The source with more pairs and rows, which go on as it went: reflected through its last pair, then its last
 // row.
 inline PlaneBuffer<uint8_t> modelReflectedBeyond(ConstPlane<uint8_t> source, Size size) {
-  const auto reflected = [](int edge, int mirror) { return std::clamp(2 * edge - mirror, 0, 255); };
   const int lastPair = source.width / 2 - 1, lastRow = source.height - 1;
   const auto inRow = [&](int x, int y) {
     if (x < source.width) return int{source.at(x, y)};
     const int channel = x & 1;
-    return reflected(source.at(2 * lastPair + channel, y),
-                     source.at(2 * std::max(2 * lastPair - x / 2, 0) + channel, y));
+    return modelReflected(source.at(2 * lastPair + channel, y),
+                          source.at(2 * std::max(2 * lastPair - x / 2, 0) + channel, y));
   };
   return makePlane(size, [&](int x, int y) {
-    return y <= lastRow ? inRow(x, y) : reflected(inRow(x, lastRow), inRow(x, std::max(2 * lastRow - y, 0)));
+    return y <= lastRow ? inRow(x, y)
+                        : modelReflected(inRow(x, lastRow), inRow(x, std::max(2 * lastRow - y, 0)));
   });
 }
 
