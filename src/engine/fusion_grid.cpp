@@ -11,15 +11,15 @@
 namespace arx {
 namespace {
 
-constexpr float kMinGridScale = 32.0f / 63;  // below it, the warp's step no longer comes out exact
-constexpr Size kGridStep{8, 4};              // the sides are multiples of these
-constexpr int kMaxGridSide = 16384;          // keeps the accumulators' size within 32 bits
+constexpr Size kGridStep{8, 4};      // the sides are multiples of these
+constexpr int kMaxGridSide = 16384;  // keeps the accumulators' size within 32 bits
 
 }  // namespace
 
 FusionGrid planFusionGrid(Size frame, Rect window, float zoom, float interScale) {
   const bool roundUp = interScale < zoom;
-  const float scale = std::max(get_closest_scalefactor(std::min(interScale, zoom), roundUp), kMinGridScale);
+  const float scale =
+      std::clamp(get_closest_scalefactor(std::min(interScale, zoom), roundUp), kMinGridScale, kMaxGridScale);
   const int step = gridStepOf(scale);
   struct Side {
     int coveredStart;  // in frame pixels

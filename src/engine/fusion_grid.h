@@ -8,7 +8,7 @@
 namespace arx {
 
 struct FusionGrid {
-  float scale = 0;  // grid pixels per frame pixel, of the form 32 / n
+  float scale = 0;  // grid pixels per frame pixel, of the form 32 / n, from kMinGridScale to kMaxGridScale
   Size size;        // the width a multiple of 8 and the height of 4
   Rect covered;     // the part of the frames that this size spans, from an even frame pixel; it may reach
                     // past their edges
@@ -22,10 +22,10 @@ struct FusionGrid {
   SubPixelRect windowOnGrid(Point origin) const;
 };
 
-// The scale is near the smaller of `zoom` and `interScale`; the output interpolator does the rest. The grid
-// holds `window` of frames of size `frame`, and what the interpolator reads around it where the frames hold
-// that, whether it starts on an even grid point (the grid's pixel (0, 0) at the first engine's margin,
-// from fusedStartBefore()) or on the even frame pixel `covered` starts on.
+// The scale is near the smaller of `zoom` and `interScale`, within the grid's limits; the output interpolator
+// does the rest. The grid holds `window` of frames of size `frame`, and what the interpolator reads around it
+// where the frames hold that, whether it starts on an even grid point (the grid's pixel (0, 0) at the first
+// engine's margin, from fusedStartBefore()) or on the even frame pixel `covered` starts on.
 FusionGrid planFusionGrid(Size frame, Rect window, float zoom, float interScale);
 
 // The fused image with the record that describes it to the stages.

@@ -1,6 +1,7 @@
 // Where a pixel of the up-scaled fusion grid lies in a frame.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -11,8 +12,18 @@
 
 namespace arx {
 
-// The distance between two grid pixels, in Q5 frame pixels, on a grid that is `scale` times as fine.
-constexpr int gridStepOf(float scale) { return truncateSaturated((kPositionOne + 0.5) / scale); }
+// How many times as fine as the frames the fusion grid can be. At the finest, neighbouring grid pixels lie
+// one Q5 frame position apart; below the coarsest, a step no longer comes out as exactly 32 / scale.
+inline constexpr float kMinGridScale = 32.0f / 63;
+inline constexpr float kMaxGridScale = kPositionOne;
+
+// The distance between two grid pixels, in Q5 frame pixels, on a grid that is `scale` times as fine: from 1
+// at kMaxGridScale to 63 at kMinGridScale. A scale beyond the limits gets the step of the nearer one, and no
+// scale a step of 0.
+constexpr int gridStepOf(float scale) {
+  constexpr auto stepAt = [](double scale) { return truncateSaturated((kPositionOne + 0.5) / scale); };
+  return std::clamp(stepAt(scale), stepAt(kMaxGridScale), stepAt(kMinGridScale));
+}
 
 // The grid covers the whole frame; the fused image is a window of it. Grid point (X, Y) lies at
 //   sx = tx + round((a X + b Y) step / 4096),  sy = ty + round((c X + d Y) step / 4096)

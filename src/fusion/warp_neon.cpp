@@ -8,7 +8,7 @@ int locateWarpSamples(PositionRamp ramp, int channels, WarpAxisKind kind, int la
                       WarpAxis& axis) {
   static constexpr int32_t kPixelOfLane[2][4] = {{0, 1, 2, 3}, {0, 0, 2, 2}};
   const int bits = channels == 1 ? kWarpFractionBits<1> : kWarpFractionBits<2>;
-  const int cellBytes = kind == WarpAxisKind::across ? channels : 1;
+  const int cellBytes = warpCellBytes(kind, channels);
   const int32x4_t start = vdupq_n_s32(ramp.start), advance = vdupq_n_s32(4 * ramp.slope);
   const int32x4_t first = vdupq_n_s32(0), last = vdupq_n_s32(lastSample << bits);
   const int32x4_t toCell = vdupq_n_s32(-bits);

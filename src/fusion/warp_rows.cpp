@@ -13,7 +13,7 @@ constexpr int kWidestVector = 64;  // bytes
 template <int kChannels, WarpAxisKind kAxis, WarpBorder kBorder>
 void locateSamples(PositionRamp ramp, int lastSample, int count, WarpAxis& axis) {
   constexpr int kBits = kWarpFractionBits<kChannels>;
-  constexpr int kCellBytes = kAxis == WarpAxisKind::across ? kChannels : 1;
+  constexpr int kCellBytes = warpCellBytes(kAxis, kChannels);
   const int lastCell = lastWarpCell(kAxis, lastSample);
   int i = 0;
   if constexpr (kHasNeon) i = neon::locateWarpSamples(ramp, kChannels, kAxis, lastSample, count, axis);

@@ -30,6 +30,11 @@ constexpr int lastWarpCell(WarpAxisKind axis, int lastSample) {
   return axis == WarpAxisKind::across ? lastSample - 1 : lastSample;
 }
 
+// The bytes from one cell to the next: across a chroma row, a pair's two channels share each position.
+constexpr int warpCellBytes(WarpAxisKind axis, int channels) {
+  return axis == WarpAxisKind::across ? channels : 1;
+}
+
 // One coordinate of a chunk's samples, one per output byte. Both bytes of a chroma pair share a position.
 struct WarpAxis {
   alignas(kCacheLineBytes) uint16_t cells[kWarpChunk];  // rows, or byte columns

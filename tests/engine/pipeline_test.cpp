@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include "engine/fusion_grid.h"
 #include "engine/pipeline/context.h"
@@ -14,6 +16,7 @@
 #include "engine/pipeline/preprocess.h"
 #include "engine/pipeline/reference.h"
 #include "engine/pipeline/strip_bodies.h"
+#include "fusion/grid_mapping.h"
 #include "sharpen/single_scale/binomial_mask.h"
 #include "sharpen/single_scale/generic_mask.h"
 #include "sharpen/single_scale/unsharp_mask.h"
@@ -71,6 +74,21 @@ TEST(FusionGrid, FollowsTheSmallerOfZoomAndIntermediateScale) {
   EXPECT_EQ(window, (SubPixelRect{1, 0, 2000 * 32 / 21.0, 1500 * 32 / 21.0}));
   EXPECT_EQ(planFor({400, 300}, {0, 0, 400, 300}, 1).size, (Size{400, 300}));
   EXPECT_EQ(planFor({400, 300}, {0, 0, 268, 200}, 1.5f).scale, 32.0f / 22);
+}
+
+TEST(FusionGrid, KeepsItsScaleAndStepWithinTheLimits) {
+  const struct {
+    float zoom, interScale, scale;
+    int step;
+  } cases[] = {{40, 40, 32, 1}, {32, 64, 32, 1}, {2, 0.01f, 32.0f / 63, 63}, {0.25f, 1.5f, 32.0f / 63, 63}};
+  for (const auto& [zoom, interScale, scale, step] : cases) {
+    const FusionGrid grid = planFusionGrid({400, 300}, {100, 100, 100, 50}, zoom, interScale);
+    EXPECT_EQ(grid.scale, scale) << zoom << " " << interScale;
+    EXPECT_EQ(grid.step(), step) << zoom << " " << interScale;
+  }
+  for (const auto& [scale, step] : {std::pair{33.0f, 1}, {1e6f, 1}, {0.25f, 63}, {NAN, 1}}) {
+    EXPECT_EQ(gridStepOf(scale), step) << scale;
+  }
 }
 
 TEST(FusionGrid, HoldsWhatTheInterpolatorReadsAroundTheWindow) {
