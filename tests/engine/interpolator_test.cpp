@@ -42,20 +42,28 @@ std::array<int, 4> cubicWeights(int phase) {
   return {q12(-t3 + 2 * t2 - t), q12(3 * t3 - 5 * t2 + 2), q12(-3 * t3 + 4 * t2 + t), q12(t3 - t2)};
 }
 
+// Positions are Q5 and lie on the source: from the first pixel's centre to the last's.
 int modelPosition(int index, double cropStart, double cropLength, int sourceLength, int outputLength) {
   const float ratio = static_cast<float>(outputLength) / static_cast<float>(cropLength);
   const auto step = static_cast<int64_t>(1.0 / ratio * 262144 + 0.5);
   const int64_t position = (std::llround(cropStart * 262144) + index * step + 4096) >> 13;
-  return static_cast<int>(std::clamp<int64_t>(position, 32, 32 * sourceLength - 65));
+  return static_cast<int>(std::clamp<int64_t>(position, 0, 32 * (sourceLength - 1)));
 }
 
 // Chroma sample `index` at its centre: crop start + (2 index + 1/2) step, less half a source pixel. It is Q6
-// in chroma samples, and clamped as luma is.
+// in chroma samples, and lies on them as luma positions lie on the pixels.
 int modelChromaPosition(int index, double cropStart, double cropLength, int sourceLength, int outputLength) {
   const float ratio = static_cast<float>(outputLength) / static_cast<float>(cropLength);
   const auto step = static_cast<int64_t>(1.0 / ratio * 262144 + 0.5);
   const int64_t centre = std::llround(cropStart * 262144) + 2 * index * step + ((step - 262144 + 1) >> 1);
-  return static_cast<int>(std::clamp<int64_t>((centre + 4096) >> 13, 32, 32 * sourceLength - 65));
+  return static_cast<int>(std::clamp<int64_t>((centre + 4096) >> 13, 0, 32 * (sourceLength - 2)));
+}
+
+// The source's pixel, or pair, nearest to (x, y): the filters see its edges repeated beyond it.
+uint8_t edgeRepeated(ConstPlane<uint8_t> plane, int x, int y, int channels = 1) {
+  const int channel = x % channels;
+  const int sample = std::clamp(x / channels, 0, plane.width / channels - 1);
+  return plane.at(sample * channels + channel, std::clamp(y, 0, plane.height - 1));
 }
 
 TEST(Interpolator, MagnifiesAsThePerPixelFormulaDoes) {
@@ -69,6 +77,8 @@ TEST(Interpolator, MagnifiesAsThePerPixelFormulaDoes) {
       {{200, 24}, {0, 0, 200, 24}, {201, 24}},  // hardly magnified: a group spans all the bytes of a lookup
       {{160, 40}, {30, 6, 100, 28}, {263, 75}},
       {{160, 40}, {-0.6, 6.7, 151.3, 27.5}, {263, 75}},  // edges inside pixels, and beyond the source
+      {{160, 40}, {90.5, 20.25, 72, 21}, {173, 51}},     // beyond the source's right and bottom
+      {{4, 4}, {0, 0, 4, 4}, {37, 9}},                   // every tap at both edges at once
       {{8, 4}, {0, 0, 8, 4}, {130, 67}},
       {{9000, 4}, {8800, 0, 200, 4}, {300, 6}},  // positions beyond 32 bits
   };
@@ -91,7 +101,9 @@ TEST(Interpolator, MagnifiesAsThePerPixelFormulaDoes) {
       int sum = 0;
       for (int j = 0; j < 4; ++j) {
         int line = 0;
-        for (int i = 0; i < 4; ++i) line += across[i] * source.luma.at(u / 32 - 1 + i, v / 32 - 1 + j);
+        for (int i = 0; i < 4; ++i) {
+          line += across[i] * edgeRepeated(source.luma, u / 32 - 1 + i, v / 32 - 1 + j);
+        }
         sum += down[j] * ((line + 128) >> 8);
       }
       return std::clamp((sum + 32768) >> 16, 0, 255);
@@ -104,11 +116,94 @@ TEST(Interpolator, MagnifiesAsThePerPixelFormulaDoes) {
         return (from * (64 - at % 64) + to * (at % 64) + 32) >> 6;
       };
       const auto line = [&](int r) {
-        return mix(source.chroma.at(left, r), source.chroma.at(left + 2, r), u);
+        return mix(edgeRepeated(source.chroma, left, r, 2), edgeRepeated(source.chroma, left + 2, r, 2), u);
       };
       return mix(line(v / 64), line(v / 64 + 1), v);
     });
     EXPECT_TRUE(sameImage(interpolate(source, outputSize, crop), {luma, chroma}));
+  }
+}
+
+// The largest distance between a plane and expectedAt(x, y), and where it is.
+struct Deviation {
+  double size = 0;
+  int x = 0, y = 0, value = 0;
+};
+
+std::ostream& operator<<(std::ostream& out, const Deviation& deviation) {
+  return out << deviation.value << " at (" << deviation.x << ", " << deviation.y << "), off by "
+             << deviation.size;
+}
+
+Deviation worstDeviation(ConstPlane<uint8_t> plane, auto expectedAt) {
+  Deviation worst;
+  for (int y = 0; y < plane.height; ++y) {
+    for (int x = 0; x < plane.width; ++x) {
+      const double size = std::abs(plane.at(x, y) - expectedAt(x, y));
+      if (size > worst.size) worst = {size, x, y, plane.at(x, y)};
+    }
+  }
+  return worst;
+}
+
+TEST(Interpolator, MagnifiesARampAsItIsUpToTheEdges) {
+  // Luma and both chroma channels slope across and down, steeply enough that a sample taken a fraction of a
+  // pixel from its place shows.
+  constexpr Size kSource{48, 32};
+  constexpr double kLumaAcross = 3, kLumaDown = 2;
+  const auto luma = [](double x, double y) { return 16 + kLumaAcross * x + kLumaDown * y; };
+  const auto v = [](double x, double y) { return 10 + 6 * x + 4 * y; };
+  const auto u = [](double x, double y) { return 240 - 4 * x - 6 * y; };
+  Nv21Buffer source = flatImage(kSource, 0);
+  copyPlane(makePlane(kSource, luma).view(), source.luma);
+  copyPlane(
+      makePlane(Nv21::chromaSize(kSource), [&](int x, int y) { return x % 2 ? u(x / 2, y) : v(x / 2, y); })
+          .view(),
+      source.chroma);
+
+  // Each output sample should be the source at its place, or at the nearest place on the source, to within:
+  // - luma: half a level for the rounding; the cubic's tap that reads the repeated edge pixel, whose weight
+  //   is at most 2/27, times the slope, along each axis; the position's rounding to 1/64 pixel, times the
+  //   slope; and 1/32 level for the intermediate rounding, times the 1.15 that the weights' magnitudes add up
+  //   to at most. Along a ramp the cubic is exact elsewhere.
+  // - chroma, bilinear and so exact on a ramp: half a level for each of its two roundings, and the position's
+  //   rounding to 1/128 pair, times the slope.
+  const double lumaTolerance = 0.5 + (2.0 / 27 + 1.0 / 64) * (kLumaAcross + kLumaDown) + 1.15 / 32;
+  const double chromaTolerance = 1 + (6.0 + 4.0) / 128;
+
+  const struct {
+    SubPixelRect window;
+    double zoomAcross, zoomDown;
+  } cases[] = {
+      {{0, 0, 48, 32}, 1.5, 1.5}, {{0, 0, 48, 32}, 2, 2},        {{0, 0, 48, 32}, 4, 4},
+      {{0, 0, 48, 32}, 2, 1},     {{0, 0, 32, 20}, 2, 2},        {{16, 12, 32, 20}, 1.5, 1.5},
+      {{16, 12, 32, 20}, 4, 4},   {{-0.5, -0.25, 49, 33}, 2, 2}, {{8.25, 6.5, 24, 18}, 2, 2},
+  };
+  for (const auto& test : cases) {
+    const SubPixelRect window = test.window;
+    const Size size{static_cast<int>(std::lround(window.width * test.zoomAcross)),
+                    static_cast<int>(std::lround(window.height * test.zoomDown))};
+    SCOPED_TRACE(testing::Message() << window.left << ", " << window.top << ", " << window.width << " x "
+                                    << window.height << " to " << size);
+    const double stepX = window.width / size.width, stepY = window.height / size.height;
+    const Nv21Buffer output = interpolate(source, size, window);
+
+    // Output pixel 0 lies on the window's first pixel, and a chroma pair between its two luma pixels.
+    const auto onLuma = [](double position, int length) { return std::clamp(position, 0.0, length - 1.0); };
+    const auto onPairs = [](double lumaPosition, int length) {
+      return std::clamp((lumaPosition - 0.5) / 2, 0.0, length / 2 - 1.0);
+    };
+    const Deviation lumaOff = worstDeviation(output.luma, [&](int x, int y) {
+      return luma(onLuma(window.left + x * stepX, kSource.width),
+                  onLuma(window.top + y * stepY, kSource.height));
+    });
+    EXPECT_LE(lumaOff.size, lumaTolerance) << "the luma is " << lumaOff;
+    const Deviation chromaOff = worstDeviation(output.chroma, [&](int x, int y) {
+      const double across = onPairs(window.left + (x / 2 * 2 + 0.5) * stepX, kSource.width);
+      const double down = onPairs(window.top + (2 * y + 0.5) * stepY, kSource.height);
+      return x % 2 ? u(across, down) : v(across, down);
+    });
+    EXPECT_LE(chromaOff.size, chromaTolerance) << "the chroma is " << chromaOff;
   }
 }
 

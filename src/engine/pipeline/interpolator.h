@@ -10,8 +10,8 @@
 namespace arx {
 
 // How many fused pixels the interpolator reads before a window and after it: one tap before a position and
-// two after, and one more for the rounding of the positions. Where the fused image holds these, no output
-// row or column at the window's edges repeats its neighbour.
+// two after, and one more for the rounding of the positions. Where the fused image holds these, no tap at the
+// window's edges takes the fused image's edge pixel in place of one beyond it.
 inline constexpr int kInterpolatorReachBefore = 1;
 inline constexpr int kInterpolatorReachAfter = 3;
 

@@ -29,33 +29,70 @@ constexpr auto interp4Coefs = [] {
   return table;
 }();
 
-// Maps output columns, or rows, to the source.
+// Maps output columns, or rows, to the source. Every position lies on the source, from the centre of its
+// first sample to that of its last.
 class Axis {
  public:
   Axis(double cropStart, double cropLength, int sourceLength, int outputLength)
-      : mStart(std::llround(std::ldexp(cropStart, kStepBits))), mLast((sourceLength - 2) * kPositionOne - 1) {
+      : mStart(std::llround(std::ldexp(cropStart, kStepBits))), mLength(sourceLength) {
     const float ratio = static_cast<float>(outputLength) / static_cast<float>(cropLength);
     mStep = static_cast<int>(1.0 / ratio * (1 << kStepBits) + 0.5);
   }
 
   // Of luma pixel `index`: Q5 in luma pixels.
-  int position(int index) const { return clamped(mStart + int64_t{index} * mStep); }
+  int position(int index) const { return clamped(mStart + int64_t{index} * mStep, mLength - 1); }
 
-  // Of the centre of chroma sample `index`: Q5 in luma pixels, which is also Q6 in chroma samples.
+  // Of the centre of chroma sample `index`: Q5 in luma pixels, which is also Q6 in chroma samples. It lies on
+  // the chroma samples, up to the last, whose first luma pixel is the last but one.
   int chromaPosition(int index) const {
-    return clamped(mStart + int64_t{2 * index} * mStep +
-                   chromaCentring(int64_t{mStep}, int64_t{1} << kStepBits));
+    return clamped(
+        mStart + int64_t{2 * index} * mStep + chromaCentring(int64_t{mStep}, int64_t{1} << kStepBits),
+        mLength - 2);
   }
 
  private:
-  int clamped(int64_t exact) const {
-    return std::clamp(static_cast<int>(roundShift(exact, kStepBits - kPositionBits)), kPositionOne, mLast);
+  static int clamped(int64_t exact, int lastPixel) {
+    return static_cast<int>(std::clamp<int64_t>(roundShift(exact, kStepBits - kPositionBits), 0,
+                                                int64_t{lastPixel} * kPositionOne));
   }
 
   int64_t mStart;
-  int mLast;
+  int mLength;  // in luma pixels
   int mStep;
 };
+
+// kTaps consecutive source samples from `first`, and the weight of each.
+template <typename Weight, size_t kTaps>
+struct Taps {
+  int first;
+  std::array<Weight, kTaps> weights;
+};
+
+// The taps of the kernel whose `weights` start at sample `first`, on a source of `length` samples, at least
+// kTaps, that repeats its first sample before it and its last after it. The weight of a repeated sample goes
+// to the sample on the edge, so every tap lies on the source, wherever `first` is.
+template <typename Weight, size_t kTaps>
+Taps<Weight, kTaps> tapsOnSource(int first, const std::array<Weight, kTaps>& weights, int length) {
+  constexpr int kCount = kTaps;
+  Taps<Weight, kTaps> taps{std::clamp(first, 0, length - kCount), {}};
+  for (int tap = 0; tap < kCount; ++tap) {
+    taps.weights[std::clamp(first + tap, 0, length - 1) - taps.first] += weights[tap];
+  }
+  return taps;
+}
+
+// The cubic's taps at a Q5 position on the source.
+Taps<int16_t, kCubicTaps> lumaTaps(int position, int length) {
+  return tapsOnSource(position / kPositionOne - 1, interp4Coefs[position % kPositionOne], length);
+}
+
+// The bilinear taps at a Q6 position on the chroma samples. The second weight is the fraction of the way to
+// the second sample, and kChromaFractionOne on the last.
+Taps<uint8_t, 2> chromaTaps(int position, int length) {
+  const auto fraction = static_cast<uint8_t>(position % kChromaFractionOne);
+  const std::array<uint8_t, 2> weights{static_cast<uint8_t>(kChromaFractionOne - fraction), fraction};
+  return tapsOnSource(position / kChromaFractionOne, weights, length);
+}
 
 // `firstTap(x)` is the source byte of output byte x's first tap; its last is `span` bytes further.
 template <typename FirstTap>
@@ -147,20 +184,19 @@ class StretchedRows {
 void magnifyLuma(ConstPlane<uint8_t> source, Axis across, Axis down, Plane<uint8_t> output, int top,
                  int bottom) {
   LumaColumns columns;
-  locateColumns(columns, output.width, source.width, kCubicTaps - 1,
-                [across](int x) { return across.position(x) / kPositionOne - 1; });
+  const auto tapsOf = [&](int x) { return lumaTaps(across.position(x), source.width); };
+  locateColumns(columns, output.width, source.width, kCubicTaps - 1, [&](int x) { return tapsOf(x).first; });
   for (int x = 0; x < output.width; ++x) {
-    const CubicWeights& weights = interp4Coefs[across.position(x) % kPositionOne];
+    const CubicWeights weights = tapsOf(x).weights;
     for (int tap = 0; tap < kCubicTaps; ++tap) columns.weights[tap][x] = weights[tap];
   }
 
   StretchedRows<int16_t, kCubicTaps> ring;
   for (int y = top; y < bottom; ++y) {
-    const int position = down.position(y);
-    const int first = position / kPositionOne - 1;
+    const auto [first, weights] = lumaTaps(down.position(y), source.height);
     ring.advanceTo(first, [&](int row, int16_t* slot) { stretchLumaRow(source.row(row), columns, slot); });
-    combineLumaRows({ring.row(first), ring.row(first + 1), ring.row(first + 2), ring.row(first + 3)},
-                    interp4Coefs[position % kPositionOne], output.row(y), output.width);
+    combineLumaRows({ring.row(first), ring.row(first + 1), ring.row(first + 2), ring.row(first + 3)}, weights,
+                    output.row(y), output.width);
   }
 }
 
@@ -169,19 +205,15 @@ void magnifyLuma(ConstPlane<uint8_t> source, Axis across, Axis down, Plane<uint8
 void magnifyChroma(ConstPlane<uint8_t> source, Axis across, Axis down, Plane<uint8_t> output, int top,
                    int bottom) {
   ChromaColumns columns;
-  locateColumns(columns, output.width, source.width, 2,
-                [across](int x) { return across.chromaPosition(x / 2) / kChromaFractionOne * 2 + x % 2; });
-  for (int x = 0; x < output.width; ++x) {
-    columns.fraction[x] = across.chromaPosition(x / 2) % kChromaFractionOne;
-  }
+  const auto tapsOf = [&](int x) { return chromaTaps(across.chromaPosition(x / 2), source.width / 2); };
+  locateColumns(columns, output.width, source.width, 2, [&](int x) { return tapsOf(x).first * 2 + x % 2; });
+  for (int x = 0; x < output.width; ++x) columns.fraction[x] = tapsOf(x).weights[1];
 
   StretchedRows<uint8_t, 2> ring;
   for (int y = top; y < bottom; ++y) {
-    const int position = down.chromaPosition(y);
-    const int upper = position / kChromaFractionOne;
+    const auto [upper, weights] = chromaTaps(down.chromaPosition(y), source.height);
     ring.advanceTo(upper, [&](int row, uint8_t* slot) { stretchChromaRow(source.row(row), columns, slot); });
-    combineChromaRows(ring.row(upper), ring.row(upper + 1), position % kChromaFractionOne, output.row(y),
-                      output.width);
+    combineChromaRows(ring.row(upper), ring.row(upper + 1), weights[1], output.row(y), output.width);
   }
 }
 

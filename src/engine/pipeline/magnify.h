@@ -1,8 +1,9 @@
 // Magnifies an NV21 image: luma by separable Catmull-Rom convolution, chroma bilinearly.
 //
 // Output pixel 0 lies on the crop's first pixel, and a chroma pair between its two luma pixels, as in the
-// source. Positions are rounded to 1/32 pixel and kept where all four taps are inside the source, so its
-// outermost pixel on the left and top, and two on the right and bottom, are never sampled at their centres.
+// source. Positions are rounded to 1/32 pixel and kept on the source, between the centres of its first and
+// last pixels, or pairs, and the filters see its edge pixels repeated beyond it: a position on an edge pixel
+// gives that pixel.
 #pragma once
 
 #include "image/plane.h"
