@@ -10,8 +10,18 @@ namespace {
 
 constexpr Size kMedian3x3{3, 3};
 
-// Copies the border columns of each row. filter(top, begin, end, out) fills columns `begin` to end - 1 of the
-// row `out`, from windows whose first row is `top`.
+// The rows of the window about one row of the source. The window is centred on that row, and rows beyond the
+// source's first and last repeat them, so that a colour that changes down the plane keeps its edge rows.
+struct WindowRows {
+  ConstPlane<uint8_t> source;
+  int top;  // may lie above the source
+  int height;
+
+  const uint8_t* operator[](int row) const { return source.clampedRow(top + row); }
+};
+
+// Copies the border columns of each row. filter(rows, begin, end, out) fills columns `begin` to end - 1 of
+// the row `out` from the window rows `rows`.
 template <typename Filter>
 void forEachMedianRow(ConstPlane<uint8_t> source, Plane<uint8_t> destination, Rect region, Size window,
                       Filter filter) {
@@ -23,7 +33,9 @@ void forEachMedianRow(ConstPlane<uint8_t> source, Plane<uint8_t> destination, Re
     uint8_t* out = destination.row(y);
     copyChromaColumns(source.clampedRow(y), source.width, region.left, begin, out + region.left);
     if (begin < end) {
-      filter(std::clamp(y - (window.height - 1) / 2, 0, source.height - window.height), begin, end, out);
+      // Rows beyond the source repeat the last row of the result.
+      const int centre = std::clamp(y, 0, source.height - 1);
+      filter(WindowRows{source, centre - (window.height - 1) / 2, window.height}, begin, end, out);
     }
     copyChromaColumns(source.clampedRow(y), source.width, end, region.right(), out + end);
   }
@@ -34,22 +46,25 @@ void countSample(RunningMedian& running, uint8_t sample, int change) {
   if (sample < running.median) running.below += change;
 }
 
-// Filters columns begin, begin + 2, ... below `end`, which belong to one channel. `rows` are the window's.
-void slideMedianWindow(ConstPlane<uint8_t> rows, int pairs, int begin, int end, uint8_t* out) {
+// Filters columns begin, begin + 2, ... below `end`, which belong to one channel, of rows `width` bytes long.
+void slideMedianWindow(WindowRows rows, int width, int pairs, int begin, int end, uint8_t* out) {
   const int channel = begin & 1;
   const auto firstColumn = [&](int x) {
-    return 2 * std::clamp(x / 2 - (pairs - 1) / 2, 0, rows.width / 2 - pairs) + channel;
+    return 2 * std::clamp(x / 2 - (pairs - 1) / 2, 0, width / 2 - pairs) + channel;
+  };
+  RunningMedian running;
+  const auto countColumn = [&](int x, int change) {
+    for (int y = 0; y < rows.height; ++y) countSample(running, rows[y][x], change);
   };
   const int rank = pairs * rows.height / 2;
   int first = firstColumn(begin);
-  RunningMedian running;
-  setFirstWindow(running, rows, {first, 0}, {pairs, rows.height}, rank);
+  // Nothing lies below an empty histogram's median of 0, so the first window's median is found as any other.
+  for (int pair = 0; pair < pairs; ++pair) countColumn(first + 2 * pair, 1);
+  updateMedian(running, rank);
   for (int x = begin; x < end; x += 2) {
     if (firstColumn(x) != first) {
-      for (int y = 0; y < rows.height; ++y) {
-        countSample(running, rows.at(first, y), -1);
-        countSample(running, rows.at(first + 2 * pairs, y), 1);
-      }
+      countColumn(first, -1);
+      countColumn(first + 2 * pairs, 1);
       first += 2;
       updateMedian(running, rank);
     }
@@ -60,19 +75,19 @@ void slideMedianWindow(ConstPlane<uint8_t> rows, int pairs, int begin, int end, 
 }  // namespace
 
 void sr_median_filter_3x3(ConstPlane<uint8_t> source, Plane<uint8_t> destination, Rect region) {
-  forEachMedianRow(source, destination, region, kMedian3x3, [&](int top, int begin, int end, uint8_t* out) {
-    medianRow3x3<2>({&source.at(begin, top), &source.at(begin, top + 1), &source.at(begin, top + 2)},
-                    out + begin, end - begin);
-  });
+  forEachMedianRow(
+      source, destination, region, kMedian3x3, [](WindowRows rows, int begin, int end, uint8_t* out) {
+        medianRow3x3<2>({rows[0] + begin, rows[1] + begin, rows[2] + begin}, out + begin, end - begin);
+      });
 }
 
 void sr_median_filter_2(ConstPlane<uint8_t> source, Plane<uint8_t> destination, Rect region, Size window) {
   if (window == kMedian3x3) return sr_median_filter_3x3(source, destination, region);
-  forEachMedianRow(source, destination, region, window, [&](int top, int begin, int end, uint8_t* out) {
-    for (const int first : {begin, begin + 1}) {
-      slideMedianWindow(source.rows(top, window.height), window.width, first, end, out);
-    }
-  });
+  forEachMedianRow(source, destination, region, window,
+                   [&](WindowRows rows, int begin, int end, uint8_t* out) {
+                     for (const int first : {begin, begin + 1})
+                       slideMedianWindow(rows, source.width, window.width, first, end, out);
+                   });
 }
 
 void sr_median_filter(ConstPlane<uint8_t> source, Rect region, Plane<uint8_t> destination, int step) {

@@ -12,9 +12,11 @@ namespace arx {
 
 // Writes the medians of `region` to the same place in `destination`, which is another plane.
 //
-// The source's first and last pairs are copied, and so is a source smaller than the window. Elsewhere a
-// window that would leave the source moves back inside. The region may reach beyond the source's right and
-// lower edges, where the last pair and the last row of the result repeat.
+// The source's first and last pairs are copied, and so is a source smaller than the window. Elsewhere each
+// window is centred on its row (an even height has its extra row below), and above and below the source its
+// first and last rows repeat, so that colour that changes down the plane keeps its first and last rows.
+// Across, a window that would leave the source moves back inside. The region may reach beyond the source's
+// right and lower edges, where the last pair and the last row of the result repeat.
 void sr_median_filter_2(ConstPlane<uint8_t> source, Plane<uint8_t> destination, Rect region, Size window);
 void sr_median_filter_3x3(ConstPlane<uint8_t> source, Plane<uint8_t> destination, Rect region);
 

@@ -5,7 +5,8 @@
 
 namespace arx {
 
-// Three consecutive rows, each at the first column to be filtered.
+// The window's three rows, each at the first column to be filtered. At a plane's first or last row, that row
+// also stands in for the one beyond it.
 struct MedianRows {
   const uint8_t* above;
   const uint8_t* centre;

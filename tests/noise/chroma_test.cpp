@@ -27,7 +27,8 @@ PlaneBuffer<uint8_t> framed(ConstPlane<uint8_t> inner, Rect region, Size size) {
 }
 
 TEST(ChromaMedian, EqualsASortAndWritesOnlyItsRegion) {
-  for (const Size size : {Size{4, 3}, Size{6, 2}, Size{6, 3}, Size{32, 4}, Size{34, 5}, Size{102, 7}}) {
+  for (const Size size :
+       {Size{4, 3}, Size{6, 2}, Size{6, 3}, Size{32, 4}, Size{34, 5}, Size{40, 3}, Size{102, 7}}) {
     const auto source = randomPlane(size, 1);
     const Size padded{size.width + 6, size.height + 2};
     for (const Size window : {Size{3, 3}, Size{3, 5}, Size{3, 2}, Size{5, 3}, Size{1, 1}}) {
@@ -39,6 +40,63 @@ TEST(ChromaMedian, EqualsASortAndWritesOnlyItsRegion) {
             << window << ", " << region;
       }
     }
+  }
+}
+
+// Colour that changes down the plane comes out unchanged in its first and last rows, as it does inside, and a
+// speck in one of them still goes.
+TEST(ChromaMedian, KeepsTheEdgeRowsOfColourThatChangesDownThePlane) {
+  const Size size{70, 7};  // whole vector steps and a tail
+  const int last = size.height - 1;
+  const struct {
+    const char* name;
+    int (*valueAt)(int channel, int y, int last);
+    bool specks;
+  } kCases[] = {
+      {"ramp down", [](int channel, int y, int) { return channel ? 200 - 3 * y : 40 + 5 * y; }, false},
+      {"ramp up",
+       [](int channel, int y, int last) { return channel ? 200 - 3 * (last - y) : 40 + 5 * (last - y); },
+       false},
+      {"step after the first row and before the last",
+       [](int channel, int y, int last) {
+         return (y == 0 ? 90 : y == last ? 30 : 160) + 50 * channel;
+       },
+       false},
+      {"flat, with a speck in each edge row", [](int channel, int, int) { return 90 + 50 * channel; }, true},
+  };
+  for (const auto& [name, valueAt, specks] : kCases) {
+    const auto clean = makePlane(size, [&](int x, int y) { return valueAt(x % 2, y, last); });
+    auto source = copyOf(clean);
+    if (specks) {
+      source.at(20, 0) = 255;
+      source.at(41, last) = 0;
+    }
+    for (const Size window : {Size{3, 3}, Size{5, 5}}) {
+      const auto out = flatPlane(size, 77);
+      sr_median_filter_2(source, out, Rect::of(size), window);
+      EXPECT_TRUE(samePlane(out, clean)) << name << ", " << window;
+    }
+  }
+}
+
+// The running histogram's median follows a sort as its window slides across.
+TEST(ChromaMedian, RunningHistogramFollowsASort) {
+  const auto source = randomPlane({40, 5}, 3);
+  const Size window{3, 5};
+  const int rank = window.area() / 2;
+  RunningMedian running;
+  setFirstWindow(running, source, {1, 0}, window, rank);
+  for (int x = 1;; x += 2) {
+    ASSERT_EQ(running.median, sortedMedian(source, {x, 0}, window, 2)) << "from byte " << x;
+    if (x + 2 * window.width >= source.width) break;
+    for (int y = 0; y < window.height; ++y) {
+      for (const auto& [sample, change] :
+           {std::pair{source.at(x, y), -1}, {source.at(x + 2 * window.width, y), 1}}) {
+        running.count[sample] += change;
+        if (sample < running.median) running.below += change;
+      }
+    }
+    updateMedian(running, rank);
   }
 }
 

@@ -10,12 +10,14 @@
 
 namespace arx::test {
 
-// The upper median of the window whose first sample is `first` and whose columns lie `step` bytes apart.
+// The upper median of the window whose first sample is `first` and whose columns lie `step` bytes apart. Rows
+// above and below the plane repeat its first and last.
 inline int sortedMedian(ConstPlane<uint8_t> plane, Point first, Size window, int step) {
   std::vector<uint8_t> samples;
   samples.reserve(window.area());
   for (int y = 0; y < window.height; ++y) {
-    for (int x = 0; x < window.width; ++x) samples.push_back(plane.at(first.x + step * x, first.y + y));
+    const uint8_t* row = plane.clampedRow(first.y + y);
+    for (int x = 0; x < window.width; ++x) samples.push_back(row[first.x + step * x]);
   }
   std::ranges::sort(samples);
   return samples[samples.size() / 2];
@@ -62,8 +64,8 @@ inline PlaneBuffer<uint8_t> modelChromaMedian(ConstPlane<uint8_t> source, Size s
   return makePlane(size, [&](int x, int y) {
     if (!fits || x < 2 || x >= source.width - 2) return clampedChromaAt(source, x, y);
     const int pair = std::clamp(x / 2 - (window.width - 1) / 2, 0, source.width / 2 - window.width);
-    const int top = std::clamp(y - (window.height - 1) / 2, 0, source.height - window.height);
-    return sortedMedian(source, {2 * pair + x % 2, top}, window, 2);
+    const int centre = std::min(y, source.height - 1);
+    return sortedMedian(source, {2 * pair + x % 2, centre - (window.height - 1) / 2}, window, 2);
   });
 }
 
