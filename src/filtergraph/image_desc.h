@@ -78,6 +78,10 @@ struct ImageDesc {
   int stepY = 1;
   int stride = -1;  // elements from one row to the next
   int rows = -1;    // rows in the buffer
+  // How far beyond the image, on every side, a node computes what its consumers read there. Nodes whose
+  // margin is at least their graph's reach give what they would on the inputs grown by repeating their
+  // borders. An even margin keeps chroma pairs whole.
+  int margin = 0;
 
   // A packed plane, all of it to be computed.
   static constexpr ImageDesc of(Size size) {
@@ -95,6 +99,12 @@ struct ImageDesc {
   constexpr ImageDesc withCalc(Rect rect) const {
     ImageDesc desc = *this;
     desc.calc = rect;
+    return desc;
+  }
+
+  constexpr ImageDesc withMargin(int columnsAndRows) const {
+    ImageDesc desc = *this;
+    desc.margin = columnsAndRows;
     return desc;
   }
 

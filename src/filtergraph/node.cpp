@@ -85,8 +85,9 @@ void Node::planRanges() {
   // An even overlap keeps chroma pairs whole.
   const Range widened{tile.left - evenCeil(tile.left - mRequestedX.start),
                       tile.right() + evenCeil(mRequestedX.end - tile.right())};
-  mXRange = clampedTo(widened, {0, outDesc.input.right()});
-  mYRange = clampedTo(mRequestedY, {0, std::max(outDesc.rows, outDesc.input.bottom())});
+  const int margin = outDesc.margin;
+  mXRange = clampedTo(widened, {-margin, outDesc.input.right() + margin});
+  mYRange = clampedTo(mRequestedY, {-margin, std::max(outDesc.rows, outDesc.input.bottom()) + margin});
   if (mXRange.empty() || mYRange.empty()) mXRange = mYRange = {};
 }
 

@@ -27,8 +27,9 @@ class Node {
   const int processInterval;  // input lines per output line
 
   // What the node computes in this run: its tile and what the nodes below read around it, as far as that lies
-  // in columns 0 to outDesc.input.right() and rows 0 to outDesc.rows. Known from initialize() on. A tile that
-  // starts at an even column gets an even xRange().start.
+  // in columns 0 to outDesc.input.right() and rows 0 to outDesc.rows, each grown by outDesc.margin. Known
+  // from initialize() on; it may begin at a negative column or row. A tile that starts at an even column gets
+  // an even xRange().start, for an even margin.
   Range xRange() const { return mXRange; }
   Range yRange() const { return mYRange; }
 

@@ -27,7 +27,7 @@ void IParamNode::replace(Node* oldNode, Node* newNode) {
 Range IParamNode::readColumns() const {
   Range columns;
   for (const Node* node : mNodes) columns = hull(columns, node->xRange());
-  return clampedTo(columns, {0, desc.input.right()});
+  return clampedTo(columns, {-desc.margin, desc.input.right() + desc.margin});
 }
 
 int IParamNode::ringLines() const {

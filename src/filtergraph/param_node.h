@@ -63,10 +63,11 @@ class ParamNode : public IParamNode {
   }
 
   // The parameters of image row y, indexed by image column; valid until another row is asked for. Lines that
-  // share their parameters ask for the same row, such as y & ~1.
+  // share their parameters ask for the same row, such as y & ~1. Rows and columns beyond the image are those
+  // of the readers' margin.
   T* row(int y) {
-    const unsigned slot = static_cast<unsigned>(y) % mRingLines;
-    T* values = mRing + slot * mChannels * channelStride();
+    const int slot = (y % mRingLines + mRingLines) % mRingLines;
+    T* values = mRing + slot * mChannels * channelStride() - firstColumn();
     if (mRowInSlot[slot] != y) {
       calculate(values, y, mColumns);
       mRowInSlot[slot] = y;
@@ -75,13 +76,16 @@ class ParamNode : public IParamNode {
   }
 
   Range columns() const { return mColumns; }
-  int channelStride() const { return std::max(mColumns.end, 1); }
+  int channelStride() const { return std::max(mColumns.end - firstColumn(), 1); }
 
  protected:
   // Fills `columns` of every channel for image row y. It may be asked for a row again.
   virtual void calculate(T* /*row*/, int /*y*/, Range /*columns*/) {}
 
  private:
+  // The column at the start of each row: 0, or the first of a margin left of the image.
+  int firstColumn() const { return std::min(mColumns.start, 0); }
+
   const int mChannels;
   Range mColumns;
   int mRingLines = 1;

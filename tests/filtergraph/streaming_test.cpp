@@ -304,6 +304,36 @@ TEST(Streaming, EveryReaderOfAParameterNodeGetsItsOwnRow) {
   }
 }
 
+// With a margin, nodes compute beyond the image what they would on the image grown by its border, parameter
+// rows included. Beyond the margin, each repeats its own border. Margin 2 is less than the diamond's reach.
+TEST(Streaming, AMarginGivesWhatTheGrownImageGives) {
+  const Size size{21, 17};
+  const Pixels in = randomPlane<uint16_t>(size, 9);
+  for (const int margin : {0, 2, 8}) {
+    const Pixels grown = grownPlane(in.view(), margin, margin);
+    const Pixels offset = makePlane<uint16_t>(
+        grown.size(), [&](int x, int y) { return grown.at(x, y) + (x - margin) + 100 * (y - margin); });
+    const Pixels expected = copyOf(diamondModel(offset).window({margin, margin, size.width, size.height}));
+
+    for (const Tiling& tiling : kTilings) {
+      int calls = 0;
+      const Pixels out = flatPlane<uint16_t>(size, 0);
+      AdHocGraph graph(ImageDesc::of(size).withMargin(margin), [&](Graph& self, const ImageDesc& tile) {
+        defineDiamondFedBy(self, tile, [&] {
+          Node* offsets = self.addNode<AddParam>("Offset", tile, FilterDesc{});
+          self.addParamNode<Ramp>(tile, std::vector{offsets}, calls);
+          self.addInputEdge<uint16_t>(tile, kSource, offsets);
+          self.addEdge<uint16_t>(tile, -1, offsets, "A");
+        });
+      });
+      bindInput(graph, kSource, in);
+      bindOutput(graph, kResult, out);
+      ASSERT_OK(runGraph(graph, size, tiling));
+      EXPECT_TRUE(samePlane(out, expected)) << "margin " << margin << ", " << tiling;
+    }
+  }
+}
+
 class Total : public FilterGraph::SyncNode {
  public:
   explicit Total(const ImageDesc& desc) : SyncNode("Total", desc) {}

@@ -74,19 +74,24 @@ inline Pixels mixModel(ConstPlane<uint16_t> left, ConstPlane<uint16_t> right, Mi
 
 inline constexpr FilterDesc kSmall{1, 1, 1, 1}, kUpward{2, 0, 4, 0}, kDownward{0, 3, 0, 5};
 
-// A feeds Mix directly and through B and C, which delay that branch; D follows.
-inline void defineDiamond(Graph& graph, const ImageDesc& tile) {
+// A feeds Mix directly and through B and C, which delay that branch; D follows. feedA() adds the edge into A.
+template <typename FeedA>
+void defineDiamondFedBy(Graph& graph, const ImageDesc& tile, FeedA feedA) {
   graph.addNode<Stencil>("A", tile, kSmall);
   graph.addNode<Stencil>("B", tile, kUpward);
   graph.addNode<Stencil>("C", tile, kDownward);
   graph.addNode<Mix>("Mix", tile);
   graph.addNode<Stencil>("D", tile, kSmall);
-  graph.addInputEdge<uint16_t>(tile, kSource, "A");
+  feedA();
   graph.addEdge<uint16_t>(tile, kLeft, "A", {"Mix", "B"});
   graph.addEdge<uint16_t>(tile, -1, "B", "C");
   graph.addEdge<uint16_t>(tile, kRight, "C", "Mix");
   graph.addEdge<uint16_t>(tile, -1, "Mix", "D");
   graph.addOutputEdge<uint16_t>(tile, kResult, "D");
+}
+
+inline void defineDiamond(Graph& graph, const ImageDesc& tile) {
+  defineDiamondFedBy(graph, tile, [&] { graph.addInputEdge<uint16_t>(tile, kSource, "A"); });
 }
 
 inline Pixels diamondModel(ConstPlane<uint16_t> in, MixFormula formula = {}) {

@@ -1,5 +1,6 @@
 // The wavelet levels of the multi-scale graphs, the noise map and the motion map on whole planes, in plain
-// integer arithmetic. Every plane replicates its border and keeps the low 16 bits of its values.
+// integer arithmetic. Every plane replicates its border and keeps the low 16 bits of its values; grownPlane
+// gives what a tile with a margin sees instead.
 #pragma once
 
 #include <algorithm>
@@ -20,6 +21,10 @@
 namespace arx::test {
 
 using ModelPlane = PlaneBuffer<int16_t>;
+
+// Beyond the reach of every graph of wavelet levels: a model run on a picture grown by this much gives the
+// picture's own pixels as an endless picture would. Even, so that it splits no chroma pair or map sample.
+inline constexpr int kModelBorder = 24;
 
 // A pair blended by the motion map at luma pixel (x, y), on a scale of 7 or 8 bits.
 inline int modelMotionBlend(ConstPlane<uint8_t> motionMap, int x, int y, FilterGraph::MotionPair pair,

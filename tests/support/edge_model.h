@@ -1,5 +1,6 @@
 // The edge enhancement of the multi-scale graphs on whole planes, in plain integer arithmetic. Every plane
-// replicates its border and keeps the low 16 bits of its values.
+// replicates its border and keeps the low 16 bits of its values. The graphs compute on the picture grown by
+// its border, which onGrownPicture stands for.
 #pragma once
 
 #include <algorithm>
@@ -15,7 +16,25 @@
 namespace arx::test::edge_model {
 
 using Signal = Plane<int16_t>;
-using Settings = FilterGraph::MSNoiseEdgeGraph;  // only its public members are read
+using Settings = FilterGraph::MSNoiseEdgeGraph;  // only its public members but the motion map are read
+
+// The planes that a multi-scale graph reads. `dither` is empty for none.
+struct GraphInputs {
+  ConstNv21 image;
+  ConstPlane<uint8_t> dither;
+  ConstPlane<uint8_t> motionMap;
+};
+
+// What model(inputs) gives of the picture when it runs on the inputs grown by kModelBorder.
+template <typename Model>
+PlaneBuffer<uint8_t> onGrownPicture(const GraphInputs& in, Model model) {
+  constexpr int kBorder = kModelBorder;
+  const Nv21Buffer image = grownImage(in.image, kBorder);
+  const auto dither = grownPlane(in.dither, kBorder, kBorder);
+  const auto motionMap = grownPlane(in.motionMap, kBorder / 2, kBorder / 2);
+  const PlaneBuffer<uint8_t> out = model(GraphInputs{image, dither, motionMap});
+  return copyOf(out.window({kBorder, kBorder, in.image.luma.width, in.image.luma.height}));
+}
 
 inline int ramp(int value, int threshold, int slope) {
   return static_cast<int>(std::clamp<int64_t>(int64_t{value - threshold} * slope, 0, 256));
@@ -118,11 +137,10 @@ std::array<FilterGraph::ShrinkPairs, kCount> pairsOf(const Settings& settings) {
   return pairs;
 }
 
-// What MSNoiseEdgeGraph computes.
-inline PlaneBuffer<uint8_t> noiseAndEdge(ConstNv21 image, ConstPlane<uint8_t> dither,
-                                         const Settings& settings) {
-  const ConstPlane<uint8_t> motionMap = settings.mMotionMap;
-  const ModelDenoised denoised = modelWaveletDenoiser(image.luma, motionMap, pairsOf<3>(settings));
+// What MSNoiseEdgeGraph computes, with every plane repeating its own border.
+inline PlaneBuffer<uint8_t> noiseAndEdgeOf(const GraphInputs& in, const Settings& settings) {
+  const ConstPlane<uint8_t> motionMap = in.motionMap;
+  const ModelDenoised denoised = modelWaveletDenoiser(in.image.luma, motionMap, pairsOf<3>(settings));
 
   const Signals signals = signalsOf(denoised.luma);
   const ModelPlane brightness =
@@ -137,7 +155,14 @@ inline PlaneBuffer<uint8_t> noiseAndEdge(ConstNv21 image, ConstPlane<uint8_t> di
   };
   const ModelPlane edge = merged(gained(signals.m, 0, settings.mTotalGain.m, 10),
                                  gained(signals.s, 2, settings.mTotalGain.s, 12));
-  return enhanced(denoised.luma, hueReduced(edge, image.chroma, *settings.mHueTable), dither);
+  return enhanced(denoised.luma, hueReduced(edge, in.image.chroma, *settings.mHueTable), in.dither);
+}
+
+// What MSNoiseEdgeGraph computes.
+inline PlaneBuffer<uint8_t> noiseAndEdge(ConstNv21 image, ConstPlane<uint8_t> dither,
+                                         const Settings& settings) {
+  return onGrownPicture({image, dither, settings.mMotionMap},
+                        [&](const GraphInputs& grown) { return noiseAndEdgeOf(grown, settings); });
 }
 
 }  // namespace arx::test::edge_model

@@ -13,40 +13,44 @@ inline ModelPlane quartered(Signal detail) {
   return mapped([](int value) { return rounded(value, 2); }, detail);
 }
 
-inline auto blendedGain(const Settings& settings, FilterGraph::MotionPair pair) {
-  return [&settings, pair](int x, int y) { return modelMotionBlend(settings.mMotionMap, x, y, pair, 8); };
+inline auto blendedGain(ConstPlane<uint8_t> motionMap, FilterGraph::MotionPair pair) {
+  return [motionMap, pair](int x, int y) { return modelMotionBlend(motionMap, x, y, pair, 8); };
 }
 
-inline PlaneBuffer<uint8_t> enfVariant(ConstPlane<uint8_t> luma, ConstPlane<uint8_t> dither,
-                                       const Settings& settings) {
-  const ModelDenoised denoised = modelEnfWaveletDenoiser(luma, settings.mMotionMap, pairsOf<6>(settings));
+inline PlaneBuffer<uint8_t> enfVariantOf(const GraphInputs& in, const Settings& settings) {
+  const ModelDenoised denoised = modelEnfWaveletDenoiser(in.image.luma, in.motionMap, pairsOf<6>(settings));
   const ModelPlane medium = quartered(denoised.detailM);
   const ModelPlane brightness =
       mapped([&](int low) { return brightnessGain(low, settings.mBrightAdapt, 0); }, denoised.lowPass);
   const ModelPlane halo = mapped([](int s, int m, int l) { return (s >> 4) + (m >> 2) + (l >> 2); },
                                  denoised.detailS, medium, quartered(denoised.detailL));
   const auto gained = [&](Signal signal, int first, FilterGraph::MotionPair total, int shift) {
-    return gainedSignal(signal, brightness, halo, settings, first, blendedGain(settings, total), shift);
+    return gainedSignal(signal, brightness, halo, settings, first, blendedGain(in.motionMap, total), shift);
   };
   const ModelPlane edge = merged(gained(medium, 0, settings.mTotalGain.m, 10),
                                  gained(denoised.detailS, 2, settings.mTotalGain.s, 12));
-  return enhanced(denoised.luma, edge, dither);
+  return enhanced(denoised.luma, edge, in.dither);
 }
 
-// The content of the output window.
-inline PlaneBuffer<uint8_t> liteVariant(ConstNv21 image, ConstPlane<uint8_t> dither,
-                                        const FilterGraph::MSNoiseEdgeGraphLite& settings, int levels) {
-  const ModelDenoised denoised =
-      modelWaveletDenoiser(image.luma, settings.mMotionMap, pairsOf<3>(settings), levels);
+inline PlaneBuffer<uint8_t> enfVariant(ConstNv21 image, ConstPlane<uint8_t> dither,
+                                       const Settings& settings) {
+  return onGrownPicture({image, dither, settings.mMotionMap},
+                        [&](const GraphInputs& grown) { return enfVariantOf(grown, settings); });
+}
+
+inline PlaneBuffer<uint8_t> liteVariantOf(const GraphInputs& in,
+                                          const FilterGraph::MSNoiseEdgeGraphLite& settings, int levels) {
+  const ConstNv21 image = in.image;
+  const ModelDenoised denoised = modelWaveletDenoiser(image.luma, in.motionMap, pairsOf<3>(settings), levels);
   const ModelPlane medium = quartered(denoised.detailM);
   const ModelPlane edge = makePlane<int16_t>(image.size(), [&](int x, int y) {
     return std::clamp(
-        rounded(denoised.detailS.at(x, y) * blendedGain(settings, settings.mTotalGain.s)(x, y), 12) +
-            rounded(medium.at(x, y) * blendedGain(settings, settings.mTotalGain.m)(x, y), 10),
+        rounded(denoised.detailS.at(x, y) * blendedGain(in.motionMap, settings.mTotalGain.s)(x, y), 12) +
+            rounded(medium.at(x, y) * blendedGain(in.motionMap, settings.mTotalGain.m)(x, y), 10),
         -50, 50);
   });
   const PlaneBuffer<uint8_t> sharp =
-      enhanced(denoised.luma, hueReduced(edge, image.chroma, *settings.mHueTable), dither);
+      enhanced(denoised.luma, hueReduced(edge, image.chroma, *settings.mHueTable), in.dither);
 
   const int gain = settings.mDitherParams.noiseGain;
   const int limit = std::max<int>(settings.mDitherParams.noiseLimit, 0);
@@ -54,6 +58,13 @@ inline PlaneBuffer<uint8_t> liteVariant(ConstNv21 image, ConstPlane<uint8_t> dit
     const int noise = rounded((image.luma.at(x, y) - denoised.luma.at(x, y)) * gain, 12);
     return std::clamp(sharp.at(x, y) + std::clamp(noise, -limit, limit), 0, 255);
   });
+}
+
+// The content of the output window.
+inline PlaneBuffer<uint8_t> liteVariant(ConstNv21 image, ConstPlane<uint8_t> dither,
+                                        const FilterGraph::MSNoiseEdgeGraphLite& settings, int levels) {
+  return onGrownPicture({image, dither, settings.mMotionMap},
+                        [&](const GraphInputs& grown) { return liteVariantOf(grown, settings, levels); });
 }
 
 }  // namespace arx::test::edge_model

@@ -25,6 +25,10 @@ Nv21Buffer randomImage(Size size, uint32_t seed) {
 
 Nv21Buffer copyOf(ConstNv21 image) { return imageOf(image.luma, image.chroma); }
 
+Nv21Buffer grownImage(ConstNv21 image, int border) {
+  return imageOf(grownPlane(image.luma, border, border), grownPlane(image.chroma, border, border / 2));
+}
+
 testing::AssertionResult sameImage(ConstNv21 actual, ConstNv21 expected, int tolerance) {
   if (auto luma = samePlane(actual.luma, expected.luma, tolerance); !luma) return luma << " in the luma";
   if (auto chroma = samePlane(actual.chroma, expected.chroma, tolerance); !chroma) {

@@ -51,9 +51,20 @@ PlaneBuffer<std::remove_const_t<T>> copyOf(Plane<T> plane) {
   return makePlane<std::remove_const_t<T>>(plane.size(), [plane](int x, int y) { return plane.at(x, y); });
 }
 
+// The plane grown by `across` elements and `down` rows on each side, each new element a copy of the nearest.
+template <typename T>
+PlaneBuffer<std::remove_const_t<T>> grownPlane(Plane<T> plane, int across, int down) {
+  if (plane.empty()) return {};
+  return makePlane<std::remove_const_t<T>>(
+      {plane.width + 2 * across, plane.height + 2 * down},
+      [&](int x, int y) { return plane.clampedAt(x - across, y - down); });
+}
+
 Nv21Buffer flatImage(Size size, uint8_t luma, uint8_t v = kNeutralChroma, uint8_t u = kNeutralChroma);
 Nv21Buffer randomImage(Size size, uint32_t seed);
 Nv21Buffer copyOf(ConstNv21 image);
+// The image grown by an even `border` of pixels on each side, as grownPlane grows a plane.
+Nv21Buffer grownImage(ConstNv21 image, int border);
 
 // EXPECT_TRUE(samePlane(actual, expected)) names the first element that is off by more than `tolerance`.
 template <typename A, typename B>

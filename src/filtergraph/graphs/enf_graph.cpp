@@ -8,7 +8,7 @@ namespace arx::FilterGraph {
 
 void ENFGraph::define(Rect tile) {
   if (mMotionMap.empty()) return rejectTile();
-  const ImageDesc desc = mLumaDesc.withCalc(tile);
+  const ImageDesc desc = tileDesc(tile);
   const WaveletDenoiserEdges wavelet = addEnfWaveletDenoiser(*this, desc, mMotionMap, shrinkPairs());
 
   wavelet.detailL->addNode(addNode<ReconstructDownshift>("EdgeL", desc));

@@ -6,12 +6,21 @@
 #include "filtergraph/graphs/wavelet_denoiser.h"
 #include "filtergraph/nodes/edge/edge_signals.h"
 #include "filtergraph/nodes/edge/enhance.h"
+#include "filtergraph/nodes/edge/fir.h"
 #include "filtergraph/nodes/edge/fused_gains.h"
+#include "image/fixed_point.h"
 
 namespace arx::FilterGraph {
 namespace {
 
 constexpr int kHighlightLoss = 200;  // leaves no gain from grey level 251 on
+
+// How far the enhanced luma reaches into the denoised luma on each side: the blurs of the three band signals
+// one after another, then the two smoothings of the gains. Each reaches as far down as across.
+constexpr int kEnhancementReach = EdgeFir3Horz<4>::kReach + EdgeFir3Horz<6>::kReach +
+                                  EdgeFir5Horz<6>::kReach + GainSmoothHor<5>::kReach +
+                                  GainSmoothHor<3>::kReach;
+constexpr int kGraphReach = evenCeil(kWaveletDenoiserReach + kEnhancementReach);
 
 // What sets the gain chain of one band apart.
 struct BandChain {
@@ -49,7 +58,7 @@ void addGainChain(Graph& graph, const ImageDesc& desc, const BandChain& chain) {
 
 void MSNoiseEdgeGraph::define(Rect tile) {
   if (mMotionMap.empty() || !mHueTable) return rejectTile();
-  const ImageDesc desc = mLumaDesc.withCalc(tile);
+  const ImageDesc desc = tileDesc(tile);
 
   const auto pairs = shrinkPairs();
   const WaveletDenoiserEdges wavelet =
@@ -71,7 +80,7 @@ void MSNoiseEdgeGraph::define(Rect tile) {
 }
 
 void MSNoiseEdgeGraph::reduce(Rect tile) {
-  const ImageDesc desc = mLumaDesc.withCalc(tile);
+  const ImageDesc desc = tileDesc(tile);
   addReduction(
       "GainSmoothVert3M->TotalGainM->EdgeGainM",
       std::make_unique<GainSmoothVert3ToEdgeGain<kMediumEdgeShift>>("EdgeGainM", desc, mTotalGain.m));
@@ -86,6 +95,10 @@ void MSNoiseEdgeGraph::reduce(Rect tile) {
   addReduction("Merge->HueReduce->Enhance",
                mDitherMap ? std::make_unique<MergeHueReduceEnhanceDither>("Enhance", desc, *mHueTable)
                           : std::make_unique<MergeHueReduceEnhance>("Enhance", desc, *mHueTable));
+}
+
+ImageDesc MSNoiseEdgeGraph::tileDesc(Rect tile) const {
+  return mLumaDesc.withCalc(tile).withMargin(kGraphReach);
 }
 
 std::array<ShrinkPairs, MSNoiseEdgeGraph::kShrinkPairs> MSNoiseEdgeGraph::shrinkPairs() const {

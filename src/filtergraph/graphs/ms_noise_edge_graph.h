@@ -49,7 +49,12 @@ class MSNoiseEdgeGraph : public Graph {
   void define(Rect tile) override;
   void reduce(Rect tile) override;
 
-  // The pieces of a tile, which variants of the graph share. `desc` is mLumaDesc with the tile as its `calc`.
+  // mLumaDesc with the tile as its `calc`, and a margin beyond the reach of every variant of the graph: a
+  // tile then gives what the whole graph would give on the luma grown by repeating its border, and no plane
+  // of it repeats a border of its own inside the picture.
+  ImageDesc tileDesc(Rect tile) const;
+
+  // The pieces of a tile, which variants of the graph share. `desc` is tileDesc(tile).
 
   std::array<ShrinkPairs, kShrinkPairs> shrinkPairs() const;
 

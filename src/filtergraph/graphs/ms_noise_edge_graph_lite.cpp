@@ -17,7 +17,7 @@ constexpr MotionPair kZeroPair{}, kUnitSlopes{256, 256};
 void MSNoiseEdgeGraphLite::define(Rect tile) {
   const Size tiledArea{mLumaDesc.input.right(), mLumaDesc.input.bottom()};
   if (mMotionMap.empty() || !mHueTable || mOutDesc.calcRect().size() != tiledArea) return rejectTile();
-  const ImageDesc desc = mLumaDesc.withCalc(tile);
+  const ImageDesc desc = tileDesc(tile);
   const ImageDesc out = tilePart(mOutDesc, desc);
 
   const auto pairs = shrinkPairs();
@@ -45,7 +45,7 @@ void MSNoiseEdgeGraphLite::define(Rect tile) {
 }
 
 void MSNoiseEdgeGraphLite::reduce(Rect tile) {
-  const ImageDesc desc = mLumaDesc.withCalc(tile);
+  const ImageDesc desc = tileDesc(tile);
 
   const bool neutralM = mThrPairs[0] == kZeroPair && mSlpPairs[0] == kUnitSlopes &&
                         mSlnPairs[0] == kZeroPair && mTotalGain.m == kZeroPair;

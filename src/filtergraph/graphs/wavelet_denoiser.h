@@ -3,8 +3,10 @@
 //
 // Every level keeps the full resolution, with its taps 1, 2 and 4 pixels apart. The shrunk detail bands of
 // each level are carried down on their own, and the planes S, M and L and the low-pass plane add up to 16
-// times the denoised luma. Every plane replicates its border, so unshrunk bands give the luma back exactly
-// only from 8 pixels inside the image on.
+// times the denoised luma. Unshrunk bands give the luma back exactly where the planes are those of the luma
+// grown by its border: up to the image's edges in a tile whose margin is at least kWaveletDenoiserReach. With
+// a smaller margin each plane repeats its own border, and the luma comes back exactly only where that border
+// is out of reach.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,11 @@
 #include "image/plane.h"
 
 namespace arx::FilterGraph {
+
+// How far every plane of the denoisers reaches into the luma on each side. The taps of level k lie 2^k pixels
+// apart, and its split and the steps that undo it reach 2^k pixels together.
+inline constexpr int kWaveletLevels = 3;
+inline constexpr int kWaveletDenoiserReach = (1 << kWaveletLevels) - 1;
 
 // The edges that the rest of a graph may read as well, with edge->addNode(consumer).
 struct WaveletDenoiserEdges {

@@ -38,7 +38,7 @@ TEST(ENFGraph, EqualsTheModelInAnyTiles) {
   for (const auto& [size, tune, dither] : cases) {
     const FusedFrame frame(harshScene(size), dither);
     const PlaneBuffer<uint8_t> expected =
-        edge_model::enfVariant(frame.image.luma, frame.dither, *frame.graph(tune, {}));
+        edge_model::enfVariant(frame.image, frame.dither, *frame.graph(tune, {}));
     for (const Tiling& tiling : kVariantTilings) {
       const PlaneBuffer<uint8_t> out = flatPlane(size, 0);
       const auto graph = frame.graph<true, ENFGraph>(tune, out);

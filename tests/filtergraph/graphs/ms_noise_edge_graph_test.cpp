@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "support/fused_frame.h"
@@ -52,10 +54,50 @@ TEST(MSNoiseEdgeGraph, FusesAllSixChains) {
   }
 }
 
-TEST(MSNoiseEdgeGraph, ZeroThresholdsAndGainsGiveTheLumaBackAwayFromTheBorders) {
-  const FusedFrame frame(randomImage({64, 40}, 5));
-  const Rect inside{8, 8, 48, 24};
-  EXPECT_TRUE(samePlane(frame.filtered(tuneNothing, {4, 0}).window(inside), frame.image.luma.window(inside)));
+// Smooth, and steepest at the left and top: about 3 levels a pixel there, and none at the right and bottom.
+// Flipped, it is steepest at any two edges.
+Nv21Buffer curvedRamp(Size size, bool flipAcross, bool flipDown) {
+  Nv21Buffer image = flatImage(size, 0);
+  const auto quarterSine = [](int at, int extent) {
+    return std::sin(std::numbers::pi / 2 * at / (extent - 1));
+  };
+  copyPlane(makePlane(size,
+                      [&](int x, int y) {
+                        const int across = flipAcross ? size.width - 1 - x : x;
+                        const int down = flipDown ? size.height - 1 - y : y;
+                        return std::lround(10 + 120 * quarterSine(across, size.width) +
+                                           100 * quarterSine(down, size.height));
+                      })
+                .view(),
+            image.luma);
+  return image;
+}
+
+TEST(MSNoiseEdgeGraph, ZeroThresholdsAndGainsGiveTheLumaBackUpToItsEdges) {
+  std::vector<Nv21Buffer> images;
+  images.push_back(randomImage({64, 40}, 5));
+  for (const int flips : {0, 1, 2, 3}) images.push_back(curvedRamp({64, 40}, flips & 1, flips & 2));
+  for (const Nv21Buffer& image : images) {
+    const FusedFrame frame(copyOf(image));
+    for (const Tiling& tiling : {Tiling{}, Tiling{4, 0}, Tiling{3, 2, 0, 0xA5}}) {
+      EXPECT_TRUE(samePlane(frame.filtered(tuneNothing, tiling), frame.image.luma)) << tiling;
+    }
+  }
+}
+
+// With every gain at work, the edges of the picture come out as those pixels of a larger picture would, which
+// goes on beyond them as the picture's border repeats.
+TEST(MSNoiseEdgeGraph, FiltersThePictureAsTheSamePixelsOfOneGrownByItsBorder) {
+  constexpr int kBorder = 16;
+  const Size size{60, 30};
+  const FusedFrame frame(harshScene(size), true);
+  FusedFrame larger(grownImage(frame.image, kBorder), true);
+  larger.motionMap = grownPlane(frame.motionMap.view(), kBorder / 2, kBorder / 2);
+  larger.dither = grownPlane(frame.dither.view(), kBorder, kBorder);
+  larger.hueTable = frame.hueTable;
+  const PlaneBuffer<uint8_t> expected = larger.filtered(tuneForMotion);
+  EXPECT_TRUE(samePlane(frame.filtered(tuneForMotion, {4, 0}),
+                        expected.window({kBorder, kBorder, size.width, size.height})));
 }
 
 TEST(MSNoiseEdgeGraph, AFlatImageStaysFlat) {

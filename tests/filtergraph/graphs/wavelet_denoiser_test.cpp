@@ -1,6 +1,7 @@
 #include "filtergraph/graphs/wavelet_denoiser.h"
 
 #include <array>
+#include <utility>
 
 #include "filtergraph/nodes/multi_scale_tags.h"
 #include "filtergraph/nodes/wavelet/reconstruct.h"
@@ -60,11 +61,12 @@ struct Denoised {
   ModelPlane lowPass, edgeS;  // the latter through ReconstructDownshift
 };
 
+// With the margin of a graph around the denoiser.
 Denoised denoise(ConstPlane<uint8_t> luma, ConstPlane<uint8_t> motion, const SixPairs& pairs, int levels,
-                 const Tiling& tiling = {}) {
+                 const Tiling& tiling = {}, int margin = kWaveletDenoiserReach) {
   const Size size = luma.size();
   Denoised out{flatPlane(size, 0), flatPlane<int16_t>(size, 0), flatPlane<int16_t>(size, 0)};
-  AdHocGraph graph(ImageDesc::of(size), [&](Graph& self, const ImageDesc& tile) {
+  AdHocGraph graph(ImageDesc::of(size).withMargin(margin), [&](Graph& self, const ImageDesc& tile) {
     const WaveletDenoiserEdges edges =
         levels == kEnfLevels ? addEnfWaveletDenoiser(self, tile, motion, pairs)
                              : addWaveletDenoiser(self, tile, motion, std::span(pairs).first<3>(), levels);
@@ -83,19 +85,35 @@ Denoised denoise(ConstPlane<uint8_t> luma, ConstPlane<uint8_t> motion, const Six
   return out;
 }
 
+// The model, on the luma and the map grown by `border` and cut back to the luma.
+Denoised modelled(ConstPlane<uint8_t> luma, ConstPlane<uint8_t> motion, const SixPairs& pairs, int levels,
+                  int border) {
+  const auto grownLuma = grownPlane(luma, border, border),
+             grownMotion = grownPlane(motion, border / 2, border / 2);
+  const ModelDenoised model =
+      levels == kEnfLevels
+          ? modelEnfWaveletDenoiser(grownLuma, grownMotion, pairs)
+          : modelWaveletDenoiser(grownLuma, grownMotion, std::span(pairs).first<3>(), levels);
+  const Rect picture{border, border, luma.width, luma.height};
+  return {copyOf(model.luma.window(picture)), copyOf(model.lowPass.window(picture)),
+          makePlane<int16_t>(luma.size(), [&](int x, int y) {
+            return (model.detailS.at(x + border, y + border) + 2) >> 2;
+          })};
+}
+
+// Without a margin every plane repeats its own border; with the reach of the levels, the luma's.
 void expectModel(Size size, const SixPairs& pairs, int levels, std::span<const Tiling> tilings) {
   const auto luma = testLuma(size), motion = testMotion(size);
-  const ModelDenoised model = levels == kEnfLevels
-                                  ? modelEnfWaveletDenoiser(luma, motion, pairs)
-                                  : modelWaveletDenoiser(luma, motion, std::span(pairs).first<3>(), levels);
-  const auto edgeS =
-      makePlane<int16_t>(size, [&](int x, int y) { return (model.detailS.at(x, y) + 2) >> 2; });
-  for (const Tiling& tiling : tilings) {
-    SCOPED_TRACE(testing::Message() << size << ", " << levels << " levels, " << tiling);
-    const Denoised actual = denoise(luma, motion, pairs, levels, tiling);
-    EXPECT_TRUE(samePlane(actual.luma, model.luma));
-    EXPECT_TRUE(samePlane(actual.lowPass, model.lowPass));
-    EXPECT_TRUE(samePlane(actual.edgeS, edgeS));
+  for (const int margin : {0, kWaveletDenoiserReach}) {
+    const Denoised model = modelled(luma, motion, pairs, levels, margin > 0 ? kModelBorder : 0);
+    for (const Tiling& tiling : tilings) {
+      SCOPED_TRACE(testing::Message()
+                   << size << ", " << levels << " levels, margin " << margin << ", " << tiling);
+      const Denoised actual = denoise(luma, motion, pairs, levels, tiling, margin);
+      EXPECT_TRUE(samePlane(actual.luma, model.luma));
+      EXPECT_TRUE(samePlane(actual.lowPass, model.lowPass));
+      EXPECT_TRUE(samePlane(actual.edgeS, model.edgeS));
+    }
   }
 }
 
@@ -116,13 +134,20 @@ TEST(WaveletDenoiser, EqualsTheModelWhateverTheCurves) {
   }
 }
 
+// Up to the edges with the reach of the levels as the margin; without one, only where no plane's own border
+// is in reach.
 TEST(WaveletDenoiser, GivesTheLumaBackWhenNothingIsShrunk) {
   const Size size{50, 40};
-  const Rect inside{8, 8, size.width - 16, size.height - 16};
   const auto luma = randomPlane(size, 3), motion = testMotion(size);
+  constexpr int kReach = kWaveletDenoiserReach;
   for (const int levels : {1, 2, 3}) {
-    EXPECT_TRUE(samePlane(denoise(luma, motion, {}, levels).luma.window(inside), luma.window(inside)))
-        << levels;
+    for (const auto& [margin, inside] :
+         {std::pair{kReach, Rect::of(size)},
+          {0, Rect{kReach, kReach, size.width - 2 * kReach, size.height - 2 * kReach}}}) {
+      EXPECT_TRUE(
+          samePlane(denoise(luma, motion, {}, levels, {}, margin).luma.window(inside), luma.window(inside)))
+          << levels << " levels, margin " << margin;
+    }
   }
 }
 

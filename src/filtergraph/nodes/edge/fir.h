@@ -94,9 +94,10 @@ class FirNode final : public Node {
  public:
   FirNode(std::string name, const ImageDesc& desc) : Node(std::move(name), desc, kSupport) {}
 
+  static constexpr int kReach = Filter::kTaps / 2;  // pixels on each side of the output
+
  private:
   static constexpr bool kVertical = kAxis == FirAxis::kVertical;
-  static constexpr int kReach = Filter::kTaps / 2;
   static constexpr FilterDesc kSupport =
       kVertical ? FilterDesc{.top = kReach, .bottom = kReach} : FilterDesc{.left = kReach, .right = kReach};
 
