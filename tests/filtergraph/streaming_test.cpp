@@ -1,6 +1,7 @@
 // Whatever the tiling, lines that stream through a graph give what whole planes would.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <numeric>
 
 #include "filtergraph/sync_node.h"
@@ -251,9 +252,10 @@ TEST(Streaming, ChromaIsPaddedWithWholePairs) {
   }
 }
 
+// Counts its rows in `calls`, which the tiles of several workers share.
 class Ramp : public FilterGraph::ParamNode<int16_t> {
  public:
-  Ramp(const ImageDesc& desc, std::vector<Node*> readers, int& calls)
+  Ramp(const ImageDesc& desc, std::vector<Node*> readers, std::atomic<int>& calls)
       : ParamNode("Ramp", desc, readers), mCalls(calls) {}
 
  private:
@@ -262,7 +264,7 @@ class Ramp : public FilterGraph::ParamNode<int16_t> {
     for (int x = columns.start; x < columns.end; ++x) row[x] = static_cast<int16_t>(x + 100 * y);
   }
 
-  int& mCalls;
+  std::atomic<int>& mCalls;
 };
 
 class AddParam : public Node {
@@ -283,7 +285,7 @@ class AddParam : public Node {
 // With the second pair of supports the readers are equally deep, and yet four lines apart.
 TEST(Streaming, EveryReaderOfAParameterNodeGetsItsOwnRow) {
   for (const FilterDesc support : {FilterDesc{}, FilterDesc{0, 0, 4, 0}}) {
-    int calls = 0;
+    std::atomic<int> calls = 0;
     BoundGraph pair({20, 24}, [&](Graph& graph, const ImageDesc& tile) {
       Node* early = graph.addNode<AddParam>("Early", tile, support);
       Node* late = graph.addNode<AddParam>("Late", tile, FilterDesc{0, 0, 0, 4});
@@ -316,7 +318,7 @@ TEST(Streaming, AMarginGivesWhatTheGrownImageGives) {
     const Pixels expected = copyOf(diamondModel(offset).window({margin, margin, size.width, size.height}));
 
     for (const Tiling& tiling : kTilings) {
-      int calls = 0;
+      std::atomic<int> calls = 0;
       const Pixels out = flatPlane<uint16_t>(size, 0);
       AdHocGraph graph(ImageDesc::of(size).withMargin(margin), [&](Graph& self, const ImageDesc& tile) {
         defineDiamondFedBy(self, tile, [&] {
